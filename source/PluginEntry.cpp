@@ -1,0 +1,6 @@
+#include "VornPolyProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VornPolyProcessor();
+}

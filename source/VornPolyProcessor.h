@@ -1,0 +1,92 @@
+#pragma once
+
+#include "engine/PolyEngine.h"
+#include "orbit/OrbitSequencer.h"
+#include "patch/MidiMap.h"
+#include "patch/PolyParams.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+/** The object the host drives: host parameters, engine, ORBIT, keyboard state, MIDI map and
+    undo manager. processBlock is the only way audio is made. */
+class VornPolyProcessor : public juce::AudioProcessor,
+                          private juce::Timer
+{
+public:
+    VornPolyProcessor();
+    ~VornPolyProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** The host parameters made from the parameter table, in table order. */
+    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+
+    /** Sets every parameter that differs from `values` as one named undo transaction. */
+    void setValues (const vorn::poly::ParamValues& values, const juce::String& name);
+
+    /** Makes factory preset `index` the current sound; out-of-range indices do nothing. */
+    void loadFactoryPreset (int index);
+
+    /** The display name of a MIDI target code: a parameter's name upper-cased or an action. */
+    juce::String describeMidiTarget (int code) const;
+
+    /** Runs the 100 ms housekeeping; called by the timer and once from prepareToPlay. */
+    void timerCallback() override;
+
+    /** The transport a play head reports: 120 BPM, position 0, stopped, for whatever it lacks. */
+    static vorn::poly::PolyEngine::Transport transportFrom (juce::AudioPlayHead* playHead) noexcept;
+
+    const vorn::poly::ParamValues& getSnapshot() const noexcept { return values; }
+    juce::RangedAudioParameter& getParameter (int index) const { return *params[(size_t) index]; }
+
+    juce::UndoManager undoManager;
+    std::function<void (const juce::String&)> onStatus;
+    juce::AudioProcessorValueTreeState tree;
+    vorn::poly::PolyEngine engine;
+    vorn::poly::OrbitSequencer orbit;
+    juce::MidiKeyboardState keyboardState;
+    std::unique_ptr<vorn::MidiMap> midiMap;
+    juce::String presetName { "INIT" };
+    int currentProgram = 0;
+    std::atomic<bool> randomRequested { false };
+
+private:
+    void serveMidiMap (const juce::MidiBuffer& midi) noexcept;
+    void routeMidi (const juce::MidiBuffer& midi) noexcept;
+    void renderSubBlocks (juce::AudioBuffer<float>& buffer, vorn::poly::PolyEngine::Transport transport) noexcept;
+    void status (const juce::String& text);
+
+    std::array<juce::RangedAudioParameter*, vorn::poly::numParams> params {};
+    std::array<std::atomic<float>*, vorn::poly::numParams> raw {};
+    vorn::poly::ParamValues values;
+
+    juce::MidiBuffer engineMidi;
+    juce::MidiBuffer subBlockMidi;
+    int subBlockSize = 512;
+    int lastLatency = -1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornPolyProcessor)
+};

@@ -1,0 +1,189 @@
+#include "engine/Filter.h"
+
+#include "engine/Saturation.h"
+
+#include <numbers>
+
+namespace vorn
+{
+namespace
+{
+// Q at resonance 0 and its growth per unit resonance (Q 0.707 .. 10).
+constexpr float baseQ = 0.707f;
+constexpr float qGrowth = 14.144271f;
+constexpr float minQ = 0.1f;
+constexpr float ladderFeedback = 3.98f;
+constexpr float hp24FirstDamping = 1.8477458f;
+constexpr float hp24SecondDamping = 0.76534516f;
+constexpr float ladderDriveTrim = 1.15f;
+
+// Far below audibility; flushing here keeps decaying states out of the denormal range.
+constexpr float tinyState = 1.0e-20f;
+
+bool differs (float a, float b) noexcept
+{
+    return a < b || b < a;
+}
+
+float flushTiny (float x) noexcept
+{
+    return std::abs (x) < tinyState ? 0.0f : x;
+}
+
+struct SvfOut
+{
+    float band, low;
+};
+
+// One trapezoidal state-variable stage; the band state is soft-clipped when driven.
+SvfOut svfStage (float x, float c1, float c2, float c3, float drive, float& s1, float& s2) noexcept
+{
+    const float d = x - s2;
+    float band = c1 * s1 + c2 * d;
+
+    if (drive > 0.0f)
+        band = sat (band * drive) / drive;
+
+    const float low = s2 + c2 * s1 + c3 * d;
+    s1 = flushTiny (2.0f * band - s1);
+    s2 = flushTiny (2.0f * low - s2);
+    return { band, low };
+}
+
+void svfCoefficients (double g, float k, float& c1, float& c2, float& c3) noexcept
+{
+    const double c = 1.0 / ((k + g) * g + 1.0);
+    c1 = static_cast<float> (c);
+    c2 = static_cast<float> (c * g);
+    c3 = static_cast<float> (c * g * g);
+}
+
+// Trapezoidal one-pole low-pass: returns the output, advances the state.
+float onePole (float in, float G, float& s) noexcept
+{
+    const float step = (in - s) * G;
+    const float y = s + step;
+    s = flushTiny (y + step);
+    return y;
+}
+} // namespace
+
+void Filter::setType (int newType) noexcept
+{
+    const auto t = static_cast<int32_t> (std::clamp (newType, 0, 4));
+
+    if (t != type)
+    {
+        type = t;
+        dirty = true;
+    }
+}
+
+void Filter::setResonanceAndDrive (float newResonance, float newDrive) noexcept
+{
+    const float r = std::clamp (newResonance, 0.0f, 1.0f);
+    const float d = std::clamp (newDrive, 0.0f, 1.0f);
+
+    if (! differs (r, resonance) && ! differs (d, drive))
+        return;
+
+    resonance = r;
+    drive = d;
+
+    driveGain = 1.0f;
+    bias = 0.0f;
+    biasOffset = 0.0f;
+    makeup = 1.0f;
+    stateDrive = 0.0f;
+
+    if (d > 0.0f)
+    {
+        driveGain = std::exp2 (4.0f * d);
+        bias = 0.18f * d;
+        biasOffset = sat (bias);
+        makeup = std::pow (driveGain, -0.42f);
+        stateDrive = 1.4f * d + 0.35f;
+    }
+
+    ladderK = (3.0f - 2.0f * r) * (ladderFeedback * r * r);
+    ladderK1 = ladderK + 1.0f;
+
+    const float q = baseQ * std::pow (qGrowth, r);
+    svfDamping = q > minQ ? 1.0f / q : 10.0f;
+    firstStageDamping = hp24FirstDamping;
+    secondStageDamping = (1.0f - 0.93f * r) * hp24SecondDamping;
+    dirty = true;
+}
+
+void Filter::setCutoff (double cutoffHz, double sampleRate) noexcept
+{
+    if (! (sampleRate > 0.0))
+        return;
+
+    // Written so that a NaN cutoff lands on the lower limit.
+    const double upper = maxCutoffPerRate * sampleRate;
+    double fc = cutoffHz > minCutoffHz ? cutoffHz : minCutoffHz;
+    fc = fc < upper ? fc : upper;
+
+    const double gd = std::tan (std::numbers::pi * fc / sampleRate);
+    const auto newG = static_cast<float> (gd);
+
+    if (! dirty && ! differs (newG, g))
+        return;
+
+    g = newG;
+    dirty = false;
+    G = static_cast<float> (gd / (1.0 + gd));
+    H = static_cast<float> (1.0 / (1.0 + gd));
+    svfCoefficients (gd, type == highPass24 ? firstStageDamping : svfDamping, a1, a2, a3);
+    svfCoefficients (gd, secondStageDamping, b1, b2, b3);
+}
+
+float Filter::process (float x) noexcept
+{
+    if (type == lowPass24)
+        return processLadder (x);
+
+    if (driveGain > 1.0f)
+        x = (sat (x * driveGain + bias) - biasOffset) * makeup;
+
+    switch (type)
+    {
+        case lowPass12:
+            return svfStage (x, a1, a2, a3, stateDrive, svf1s1, svf1s2).low;
+
+        case bandPass12:
+            return svfStage (x, a1, a2, a3, stateDrive, svf1s1, svf1s2).band;
+
+        case highPass12:
+        {
+            const auto s = svfStage (x, a1, a2, a3, stateDrive, svf1s1, svf1s2);
+            return x - svfDamping * s.band - s.low;
+        }
+
+        default:
+        {
+            const auto s1 = svfStage (x, a1, a2, a3, 0.0f, svf1s1, svf1s2);
+            const float h = x - firstStageDamping * s1.band - s1.low;
+            const auto s2 = svfStage (h, b1, b2, b3, stateDrive, svf2s1, svf2s2);
+            return h - secondStageDamping * s2.band - s2.low;
+        }
+    }
+}
+
+float Filter::processLadder (float x) noexcept
+{
+    const float g2 = G * G;
+    const float sum = H * (g2 * G * ladder1 + g2 * ladder2 + G * ladder3 + ladder4);
+    const float u = sat ((ladderK1 * x * driveGain - ladderK * sum) / (1.0f + ladderK * g2 * g2));
+
+    const float y = onePole (onePole (onePole (onePole (u, G, ladder1), G, ladder2), G, ladder3), G, ladder4);
+    return driveGain > 1.0f ? y * makeup * ladderDriveTrim : y;
+}
+
+void Filter::reset() noexcept
+{
+    svf1s1 = svf1s2 = svf2s1 = svf2s2 = 0.0f;
+    ladder1 = ladder2 = ladder3 = ladder4 = 0.0f;
+}
+} // namespace vorn

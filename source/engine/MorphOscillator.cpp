@@ -1,0 +1,193 @@
+#include "engine/MorphOscillator.h"
+
+#include "engine/BlepTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace vorn::poly
+{
+namespace
+{
+constexpr float twoPi = 2.0f * std::numbers::pi_v<float>;
+constexpr float minFraction = 1.0e-6f;
+constexpr float minForwardMotion = 1.0e-7f;
+
+float wrapPhase (float x) noexcept
+{
+    const float f = x - std::floor (x);
+    return f < 1.0f ? f : 0.0f; // a value just below an integer can round up to 1
+}
+
+float clampFraction (float fraction) noexcept
+{
+    return std::clamp (fraction, minFraction, 1.0f);
+}
+} // namespace
+
+MorphOscillator::MorphOscillator() noexcept
+{
+    BlepTable::get();
+}
+
+void MorphOscillator::setShape (float shape) noexcept
+{
+    const float u = 3.0f * std::clamp (shape, 0.0f, 1.0f);
+    const int segment = std::min ((int) u, 2);
+
+    sineWeight = triangleWeight = sawWeight = squareWeight = 0.0f;
+
+    if (segment == 0)
+    {
+        sineWeight = 1.0f - u;
+        triangleWeight = u;
+    }
+    else if (segment == 1)
+    {
+        triangleWeight = 1.0f - (u - 1.0f);
+        sawWeight = u - 1.0f;
+    }
+    else
+    {
+        sawWeight = 1.0f - (u - 2.0f);
+        squareWeight = u - 2.0f;
+    }
+}
+
+void MorphOscillator::setPulseWidth (float width) noexcept
+{
+    pulseWidth = std::clamp (width, minPulseWidth, maxPulseWidth);
+}
+
+void MorphOscillator::start (float startPhase) noexcept
+{
+    phase = startPhase;
+    outputPhase = startPhase;
+    ring.fill (0.0f);
+    ringIndex = 0;
+    wrapped = false;
+    wrapFraction = 1.0f;
+}
+
+float MorphOscillator::waveformAt (float x) const noexcept
+{
+    float value = 0.0f;
+
+    if (sineWeight > 0.0f)
+        value += sineWeight * std::sin (twoPi * x);
+
+    if (triangleWeight > 0.0f)
+        value += triangleWeight * (x < 0.5f ? 4.0f * x - 1.0f : 3.0f - 4.0f * x);
+
+    if (sawWeight > 0.0f)
+        value += sawWeight * (2.0f * x - 1.0f);
+
+    if (squareWeight > 0.0f)
+        value += squareWeight * (x < pulseWidth ? 1.0f : -1.0f);
+
+    return value;
+}
+
+void MorphOscillator::addEdges (float startPhase, float advance, float endFraction, float duration) noexcept
+{
+    // The motion from startPhase by advance covers `duration` samples and ends `endFraction`
+    // of a sample before the current sample; an edge reached after part p of the motion lies
+    // endFraction - p * duration before it.
+    const float end = startPhase + advance;
+    const auto fractionAt = [&] (float edge) { return clampFraction (endFraction - (edge - startPhase) / advance * duration); };
+
+    if (end >= 1.0f)
+        addJump (2.0f * squareWeight - 2.0f * sawWeight, fractionAt (1.0f));
+
+    if (squareWeight > 0.0f)
+    {
+        if (startPhase < pulseWidth && end >= pulseWidth)
+            addJump (-2.0f * squareWeight, fractionAt (pulseWidth));
+        else if (end >= pulseWidth + 1.0f)
+            addJump (-2.0f * squareWeight, fractionAt (pulseWidth + 1.0f));
+    }
+}
+
+void MorphOscillator::tickFree (float increment, float phaseOffset) noexcept
+{
+    wrapped = false;
+    phase += increment;
+
+    if (phase >= 1.0f)
+    {
+        phase -= 1.0f;
+        wrapped = true;
+        wrapFraction = increment > 0.0f ? clampFraction (phase / increment) : 1.0f;
+    }
+
+    const float target = wrapPhase (phase + phaseOffset);
+    float motion = target - outputPhase;
+
+    if (motion < -0.5f)
+        motion += 1.0f;
+    else if (motion > 0.5f)
+        motion -= 1.0f;
+
+    // Only forward motion is corrected: a phase-modulated oscillator running backwards
+    // crosses its edges the other way and is left naive.
+    if (motion > minForwardMotion)
+        addEdges (outputPhase, motion, 1.0f, 1.0f);
+
+    outputPhase = target;
+}
+
+void MorphOscillator::tickSynced (float increment, float phaseOffset, float syncFraction) noexcept
+{
+    wrapped = false;
+
+    const float d = std::min (syncFraction, 1.0f);
+    const float beforeReset = (1.0f - d) * increment;
+
+    if (beforeReset > 0.0f)
+        addEdges (outputPhase, beforeReset, 1.0f, 1.0f - d);
+
+    const float resetPhase = wrapPhase (phaseOffset);
+    addJump (waveformAt (resetPhase) - waveformAt (wrapPhase (outputPhase + beforeReset)), d);
+
+    const float afterReset = increment * d;
+
+    if (afterReset > 0.0f)
+        addEdges (resetPhase, afterReset, d, d);
+
+    phase = afterReset;
+    outputPhase = wrapPhase (phase + phaseOffset);
+}
+
+float MorphOscillator::tick (float increment, float phaseOffset, float syncFraction) noexcept
+{
+    if (syncFraction > 0.0f)
+        tickSynced (increment, phaseOffset, syncFraction);
+    else
+        tickFree (increment, phaseOffset);
+
+    naiveValue = waveformAt (outputPhase);
+
+    ring[(size_t) ringIndex] += naiveValue;
+    const auto out = (size_t) ((ringIndex + latencySamples) & ringMask);
+    const float y = ring[out];
+    ring[out] = 0.0f;
+    ringIndex = (ringIndex + 1) & ringMask;
+    return y;
+}
+
+void MorphOscillator::addJump (float amount, float fraction) noexcept
+{
+    if (std::fpclassify (amount) == FP_ZERO)
+        return;
+
+    const auto& table = BlepTable::get();
+
+    // Slot k holds the sample k - 4 samples from the current one; k = 0 is returned by this tick.
+    for (int k = 0; k < ringSize; ++k)
+    {
+        const float x = fraction - (float) latencySamples + (float) k;
+        ring[(size_t) ((ringIndex + latencySamples + k) & ringMask)] += amount * table.residual (x);
+    }
+}
+} // namespace vorn::poly

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace vorn::poly
+{
+/** Morphing oscillator: sine, triangle, saw and pulse crossfaded by one shape control, with
+    band-limited step correction (BLEP residuals from BlepTable) at the saw and pulse edges
+    and at hard-sync resets.
+
+    Phases are in cycles (0..1), increments in cycles per sample. A correction reaches up to
+    four samples into the past, so the corrected output lags the naive waveform by
+    `latencySamples`. The naive value (uncorrected, undelayed) is what FM and feedback read. */
+class MorphOscillator
+{
+public:
+    static constexpr int latencySamples = 4;
+    static constexpr float minPulseWidth = 0.03f;
+    static constexpr float maxPulseWidth = 0.97f;
+
+    /** Builds the shared step table now, on the constructing thread, so that the audio
+        thread never waits for it. */
+    MorphOscillator() noexcept;
+
+    /** Shape 0..1: 0 sine, 1/3 triangle, 2/3 saw, 1 square, linear crossfades between. */
+    void setShape (float shape) noexcept;
+
+    /** Pulse width of the square, clamped to 0.03..0.97. */
+    void setPulseWidth (float width) noexcept;
+
+    /** Starts a fresh note at `startPhase` (raw and output phase); clears the correction
+        ring and the wrap state. */
+    void start (float startPhase) noexcept;
+
+    /** Advances one sample and returns the corrected output. `phaseOffset` is in cycles;
+        a `syncFraction` > 0 resets the phase that fraction of a sample before its end. */
+    float tick (float increment, float phaseOffset, float syncFraction) noexcept;
+
+    /** Registers a naive step of height `amount` that happened `fraction` (1e-6..1) of a
+        sample before the current sample. */
+    void addJump (float amount, float fraction) noexcept;
+
+    float getNaiveValue() const noexcept { return naiveValue; }
+    bool hasWrapped() const noexcept { return wrapped; }
+
+    /** Part of the last sample that lay after the raw phase's wrap (1e-6..1). */
+    float getWrapFraction() const noexcept { return wrapFraction; }
+
+private:
+    float waveformAt (float x) const noexcept;
+    void tickFree (float increment, float phaseOffset) noexcept;
+    void tickSynced (float increment, float phaseOffset, float syncFraction) noexcept;
+    void addEdges (float startPhase, float advance, float endFraction, float duration) noexcept;
+
+    static constexpr int ringSize = 8;
+    static constexpr int ringMask = ringSize - 1;
+
+    float phase = 0.0f;
+    float outputPhase = 0.0f;
+    float naiveValue = 0.0f;
+    float sineWeight = 0.0f;
+    float triangleWeight = 0.0f;
+    float sawWeight = 1.0f;
+    float squareWeight = 0.0f;
+    float pulseWidth = 0.5f;
+    std::array<float, ringSize> ring {};
+    int32_t ringIndex = 0;
+    bool wrapped = false;
+    float wrapFraction = 1.0f;
+};
+} // namespace vorn::poly

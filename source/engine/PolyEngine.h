@@ -1,0 +1,152 @@
+#pragma once
+
+#include "engine/BlockValues.h"
+#include "engine/HalfbandDecimator.h"
+#include "fx/CutStage.h"
+#include "fx/FourBandEq.h"
+#include "fx/InsertFx.h"
+#include "fx/MasterSection.h"
+#include "fx/MonoBass.h"
+#include "fx/SafetyLimiter.h"
+#include "fx/SpaceReverb.h"
+#include "fx/TapeEcho.h"
+#include "patch/PolyParams.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace vorn::poly
+{
+/** The synthesizer engine: voices at the internal (oversampled) rate, decimation to the host
+    rate, layer and master inserts, echo, space, sends and the output chain.
+
+    The processor writes the parameter snapshot with setParameters() and then calls process()
+    with sub-blocks no longer than the prepared block size. Everything here runs on the audio
+    thread except the chord memory and the editor taps, which are atomic. */
+class PolyEngine
+{
+public:
+    /** The host transport for one call. */
+    struct Transport
+    {
+        double bpm = 120.0;
+        double ppq = 0.0;
+        bool playing = false;
+    };
+
+    using SafetyLimiter = vorn::poly::SafetyLimiter;
+
+    static constexpr int numVoices = 32;
+    static constexpr int scopeSize = 2048;
+    static constexpr std::uint32_t scopeCounterWrap = 1u << 21;
+    static constexpr int maxChordNotes = 8;
+
+    PolyEngine();
+
+    /** Sizes every buffer and clears all state. A rate <= 0 counts as 48000; blocks below 32
+        samples count as 32. */
+    void prepare (double sampleRate, int maxBlockSize);
+
+    void setParameters (const ParamValues& v) noexcept { values = v; }
+    const ParamValues& getParameters() const noexcept { return values; }
+
+    /** Renders one (sub-)block into `buffer` (two channels, cleared by the caller). */
+    void process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, const Transport& transport) noexcept;
+
+    /** Renders every busy voice for host samples start .. start + count - 1 into the voice bus. */
+    void renderVoices (int start, int count, const Transport& transport) noexcept;
+
+    void noteOn (int key, float velocity) noexcept;
+    void noteOff (int key) noexcept;
+    void allNotesOff (bool kill) noexcept;
+    void setSustainPedal (bool down) noexcept;
+    void releaseHold() noexcept;
+
+    /** Chord memory, safe from any thread: up to eight notes 0 .. 127. */
+    void setChord (const std::vector<int>& notes);
+    std::vector<int> getChord() const;
+
+    int voiceLimit() const noexcept;
+
+    double getHostRate() const noexcept { return hostRate; }
+    double getInternalRate() const noexcept { return hostRate * oversampling; }
+    int getOversampling() const noexcept { return oversampling; }
+    int getMaxBlockSize() const noexcept { return maxBlock; }
+
+    /** Delay the engine adds, in host samples: the limiter's look-ahead plus the decimator's. */
+    int getLatencySamples() const noexcept;
+
+    /** Editor taps. */
+    const std::array<float, scopeSize>& getScope() const noexcept { return scope; }
+    std::uint32_t getScopeCounter() const noexcept { return scopeCounter.load (std::memory_order_acquire); }
+    int getSoundingVoices() const noexcept { return soundingVoices.load (std::memory_order_relaxed); }
+    bool isKeyDisplayed (int key) const noexcept;
+
+    const BlockValues& getBlockValues() const noexcept { return block; }
+
+    /** The effect slots FX 1, FX 2, Send 1, Send 2, for the processor's timer. */
+    static constexpr int numSlots = 4;
+    InsertFx& getSlot (int index) noexcept { return slots[(size_t) index]; }
+
+    /** Controller state as the voices see it. */
+    float getModWheel() const noexcept { return modWheel; }
+    float getPressure() const noexcept { return pressure; }
+    float getBend() const noexcept { return bend; }
+    bool isSustainDown() const noexcept { return sustainPedal; }
+
+private:
+    void handleEvent (const juce::MidiMessage& message) noexcept;
+    void decimate (int numSamples) noexcept;
+    void runLayerInserts (int numSamples, double beatSamples) noexcept;
+    void mixBuses (float* mainL, float* mainR, int numSamples) noexcept;
+    void runMasterInserts (float* mainL, float* mainR, int numSamples, double beatSamples) noexcept;
+    void runEchoAndSpace (float* mainL, float* mainR, int numSamples, double beatSamples) noexcept;
+    void runSendReturns (float* mainL, float* mainR, int numSamples, double beatSamples) noexcept;
+    void runOutputChain (float* mainL, float* mainR, int numSamples) noexcept;
+    void publishTaps (const float* mainL, const float* mainR, int numSamples) noexcept;
+    int countBusyVoices() const noexcept;
+
+    ParamValues values;
+    BlockValues block;
+
+    double hostRate = 48000.0;
+    int oversampling = 2;
+    int maxBlock = 512;
+
+    juce::AudioBuffer<float> voiceBus;  // A L, A R, B L, B R at the internal rate
+    juce::AudioBuffer<float> layerBus;  // the same at the host rate
+    juce::AudioBuffer<float> sendBus;   // echo, space, send 1, send 2 (L/R each)
+    std::array<HalfbandDecimator, 4> decimators;
+
+    std::array<InsertFx, 4> slots; // FX 1, FX 2, Send 1, Send 2
+    TapeEcho echo;
+    SpaceReverb space;
+    CutStage cut;
+    MonoBass monoBass;
+    FourBandEq eq;
+    SafetyLimiter limiter;
+    MasterSection master;
+
+    // Controllers and key state.
+    float modWheel = 0.0f;
+    float pressure = 0.0f;
+    float bend = 0.0f;
+    bool sustainPedal = false;
+    bool previousHold = false;
+    std::array<bool, 128> keyDown {};
+    std::array<std::atomic<bool>, 128> displayKeys {};
+    int heldCount = 0;
+
+    std::array<std::atomic<int>, maxChordNotes> chordNotes {};
+    std::atomic<int> chordCount { 0 };
+
+    // Editor taps.
+    std::array<float, scopeSize> scope {};
+    std::atomic<std::uint32_t> scopeCounter { 0 };
+    std::atomic<int> soundingVoices { 0 };
+};
+} // namespace vorn::poly

@@ -1,0 +1,203 @@
+#include "patch/MidiMap.h"
+
+namespace vorn
+{
+namespace
+{
+const juce::Identifier mapType { "MIDI_MAP" };
+const juce::Identifier linkType { "LINK" };
+const juce::Identifier channelId { "channel" };
+const juce::Identifier ccId { "cc" };
+const juce::Identifier paramId { "param" };
+const juce::Identifier actionId { "action" };
+
+const char* const actionNames[] = { "RANDOM", "NEXT PRESET", "PREVIOUS PRESET" };
+
+bool isSwitch (const juce::RangedAudioParameter& p)
+{
+    return p.isBoolean() || p.getNumSteps() == 2;
+}
+} // namespace
+
+MidiMap::MidiMap (std::vector<juce::RangedAudioParameter*> params, juce::String name)
+    : parameters (std::move (params)), productName (std::move (name))
+{
+}
+
+std::vector<MidiMap::Link> MidiMap::getLinks() const
+{
+    std::vector<Link> result;
+    for (int cell = 0; cell < numCells; ++cell)
+        if (const int v = links[(size_t) cell].load(); v > 0)
+            result.push_back ({ cell / 128 + 1, cell % 128, v - 1 });
+    return result;
+}
+
+juce::ValueTree MidiMap::toTree() const
+{
+    juce::ValueTree tree (mapType);
+    for (const auto& link : getLinks())
+    {
+        juce::ValueTree child (linkType);
+        child.setProperty (channelId, link.channel, nullptr);
+        child.setProperty (ccId, link.cc, nullptr);
+
+        if (link.target >= actionBase)
+            child.setProperty (actionId, link.target - actionBase, nullptr);
+        else if (link.target >= 0 && link.target < (int) parameters.size())
+            child.setProperty (paramId, parameters[(size_t) link.target]->getParameterID(), nullptr);
+        else
+            continue;
+
+        tree.appendChild (child, nullptr);
+    }
+    return tree;
+}
+
+void MidiMap::fromTree (const juce::ValueTree& tree, bool saveAfter)
+{
+    if (! tree.hasType (mapType))
+        return;
+
+    for (auto& cell : links)
+        cell.store (0);
+
+    for (const auto& child : tree)
+    {
+        int channel = child.getProperty (channelId, 1);
+        int cc = child.getProperty (ccId, 0);
+        int code = -1;
+
+        if (child.hasProperty (actionId))
+        {
+            code = actionBase + (int) child.getProperty (actionId);
+        }
+        else
+        {
+            const auto id = child.getProperty (paramId).toString();
+            for (size_t i = 0; i < parameters.size(); ++i)
+                if (parameters[i]->getParameterID() == id)
+                {
+                    code = (int) i;
+                    break;
+                }
+
+            if (code < 0)
+                continue;
+        }
+
+        channel = juce::jlimit (1, 16, channel);
+        cc = juce::jlimit (0, 127, cc);
+        links[(size_t) ((channel - 1) * 128 + cc)].store (code + 1);
+    }
+
+    if (saveAfter)
+        saveDefault();
+}
+
+juce::File MidiMap::defaultFile() const
+{
+    return juce::File::getSpecialLocation (juce::File::userMusicDirectory)
+        .getChildFile ("Kestrimo")
+        .getChildFile (productName)
+        .getChildFile ("MIDI Map.xml");
+}
+
+void MidiMap::saveDefault() const
+{
+    const auto file = defaultFile();
+    if (! file.getParentDirectory().createDirectory())
+        return;
+
+    if (auto xml = toTree().createXml())
+    {
+        // Written beside the target and moved over it, so a crash never leaves half a map.
+        juce::TemporaryFile temp (file);
+        if (xml->writeTo (temp.getFile()))
+            temp.overwriteTargetFileWithTemporary();
+    }
+}
+
+void MidiMap::loadDefault()
+{
+    const auto file = defaultFile();
+    if (! file.existsAsFile())
+        return;
+
+    if (auto xml = juce::XmlDocument::parse (file))
+        fromTree (juce::ValueTree::fromXml (*xml), false);
+}
+
+void MidiMap::handleController (int channelIndex, int controller, int value) noexcept
+{
+    const int key = (channelIndex & 0x0F) * 128 + (controller & 0x7F);
+    const int previous = lastValue[(size_t) key];
+    lastValue[(size_t) key] = (std::uint8_t) juce::jlimit (0, 127, value);
+
+    if (const int target = learnTarget.load(); target >= 0)
+    {
+        clearCellsFor (target);
+        links[(size_t) key].store (target + 1);
+        learned.store (key + 1);
+        learnTarget.store (-1);
+        return;
+    }
+
+    const int code = links[(size_t) key].load() - 1;
+    if (code < 0)
+        return;
+
+    const bool risingEdge = value >= 64 && previous < 64;
+
+    if (code >= actionBase)
+    {
+        if (risingEdge)
+            pendingAction.store (code - actionBase);
+        return;
+    }
+
+    if (code >= (int) parameters.size() || parameters[(size_t) code] == nullptr)
+        return;
+
+    auto& param = *parameters[(size_t) code];
+    if (isSwitch (param))
+    {
+        if (risingEdge)
+            param.setValueNotifyingHost (param.getValue() >= 0.5f ? 0.0f : 1.0f);
+    }
+    else
+    {
+        param.setValueNotifyingHost ((float) value / 127.0f);
+    }
+}
+
+void MidiMap::handleProgramChange (int program) noexcept
+{
+    pendingProgram.store (juce::jlimit (0, 127, program));
+}
+
+void MidiMap::clearCellsFor (int target) noexcept
+{
+    for (auto& cell : links)
+        if (cell.load() == target + 1)
+            cell.store (0);
+}
+
+void MidiMap::forget (int target)
+{
+    clearCellsFor (target);
+    saveDefault();
+}
+
+void MidiMap::forgetAll()
+{
+    for (auto& cell : links)
+        cell.store (0);
+    saveDefault();
+}
+
+juce::String MidiMap::getMidiActionName (int action)
+{
+    return action >= 0 && action < numActions ? actionNames[action] : "";
+}
+} // namespace vorn

@@ -1,0 +1,172 @@
+#include "engine/BlockValues.h"
+#include "engine/HalfbandDecimator.h"
+#include "engine/PolyEngine.h"
+#include "support/AllocationGuard.h"
+#include "support/Render.h"
+#include "support/Spectrum.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace vorn::poly;
+
+TEST (BlockValues, LayerBIsSeparateOnlyWhenItsRoutingDiffers)
+{
+    struct Case
+    {
+        const char* what;
+        int param;
+        float value;
+        bool separate;
+    };
+
+    const Case cases[] = {
+        { "defaults: LINK on, both FX on MASTER, equal sends", -1, 0.0f, false },
+        { "LINK off", pid::layer_b_link, 0.0f, true },
+        { "FX 1 on LAYER B (even with type OFF)", pid::fx1_target, 2.0f, true },
+        { "FX 2 on LAYER A", pid::fx2_target, 1.0f, true },
+        { "echo sends apart by more than 0.0001", pid::echo_send_b, 1.0f - 0.00015f, true },
+        { "echo sends apart by less than 0.0001", pid::echo_send_b, 1.0f - 0.00005f, false },
+        { "space sends apart", pid::space_send_a, 0.5f, true },
+        { "send 1 amounts apart (left out by design)", pid::send1_send_b, 0.9f, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto v = defaultParamValues();
+        if (c.param >= 0)
+            v[(size_t) c.param] = c.value;
+        EXPECT_EQ (makeBlockValues (v).bSeparate, c.separate);
+    }
+}
+
+TEST (BlockValues, MacrosFeedTheEffectsAndOutput)
+{
+    auto v = defaultParamValues();
+    v[pid::macro_grit] = 1.0f;
+    v[pid::macro_air] = 1.0f;
+    v[pid::macro_bloom] = 1.0f;
+    const auto b = makeBlockValues (v);
+    EXPECT_FLOAT_EQ (b.cut, 0.3f + 0.4f);
+    EXPECT_FLOAT_EQ (b.tape, 0.4f);
+    EXPECT_FLOAT_EQ (b.echoMix, 0.35f);
+    EXPECT_FLOAT_EQ (b.spaceMix, 0.97f);
+    EXPECT_FLOAT_EQ (b.spaceSize, 0.85f);
+    EXPECT_FLOAT_EQ (b.spaceDecaySeconds, 9.0f);
+
+    v[pid::space_decay] = 30.0f;
+    EXPECT_FLOAT_EQ (makeBlockValues (v).spaceDecaySeconds, 30.0f) << "limited to 30 s";
+}
+
+TEST (HalfbandDecimator, PassesTheAudioBandAndRejectsItsImage)
+{
+    const auto taps = HalfbandDecimator::designTaps();
+    double sum = 0.0;
+    for (int n = 0; n < HalfbandDecimator::numTaps; ++n)
+    {
+        sum += taps[(size_t) n];
+        const int offset = n - 31;
+        if (offset != 0 && offset % 2 == 0)
+        {
+            EXPECT_DOUBLE_EQ (taps[(size_t) n], 0.0) << "even tap " << offset;
+        }
+        EXPECT_DOUBLE_EQ (taps[(size_t) n], taps[(size_t) (62 - n)]);
+    }
+    EXPECT_NEAR (sum, 1.0, 1e-12);
+
+    // Internal rate 96 kHz down to 48 kHz: tones below 18 kHz pass flat, images above 30 kHz
+    // (which would fold into the audio band) are gone.
+    const double rate = 96000.0;
+    struct Case
+    {
+        double hz;
+        double minDb, maxDb;
+    };
+    const Case cases[] = { { 1000.0, -0.01, 0.01 }, { 10000.0, -0.01, 0.01 }, { 18000.0, -0.1, 0.05 },
+                           { 30000.0, -400.0, -70.0 }, { 40000.0, -400.0, -80.0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.hz);
+        HalfbandDecimator d;
+        const int numOut = 16384;
+        std::vector<float> in ((size_t) numOut * 2), out ((size_t) numOut);
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] = (float) std::sin (2.0 * juce::MathConstants<double>::pi * c.hz * (double) i / rate);
+        d.process (in.data(), out.data(), numOut);
+
+        const double outHz = c.hz < 24000.0 ? c.hz : rate - c.hz;
+        const vorn::test::Spectrum s (out.data() + 256, numOut - 256, rate / 2);
+        const double db = s.levelDbAt (outHz);
+        EXPECT_GE (db, c.minDb);
+        EXPECT_LE (db, c.maxDb);
+    }
+}
+
+TEST (HalfbandDecimator, DelaysByFifteenAndAHalfOutputSamples)
+{
+    HalfbandDecimator d;
+    std::vector<float> in (256, 0.0f), out (128);
+    in[0] = 1.0f;
+    d.process (in.data(), out.data(), 128);
+
+    // The impulse's centre lands half-way between outputs 15 and 16.
+    const auto peak = std::max_element (out.begin(), out.end()) - out.begin();
+    EXPECT_EQ (peak, 15);
+    EXPECT_NEAR (out[15], 0.5f, 1e-5f);
+}
+
+TEST (PolyEngine, IdleEngineIsSilentFiniteAndAllocationFree)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        PolyEngine engine;
+        engine.prepare (rate, 512);
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 100);
+        midi.addEvent (juce::MidiMessage::programChange (1, 5), 120);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 30), 130);
+        const juce::uint8 sysex[] = { 0x7e, 0x7f, 0x09, 0x01 };
+        midi.addEvent (juce::MidiMessage::createSysExMessage (sysex, 4), 140);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 62, 0.5f), 900);
+
+        buffer.clear();
+        vorn::test::AllocationGuard guard;
+        engine.process (buffer, midi, {});
+        EXPECT_EQ (guard.count(), 0u);
+        EXPECT_LT (vorn::test::peakOf (buffer), 1.0e-6f);
+        EXPECT_TRUE (engine.isKeyDisplayed (60));
+        EXPECT_TRUE (engine.isKeyDisplayed (62)) << "an event past the block is still applied";
+    }
+}
+
+TEST (PolyEngine, ScopeCounterAdvancesByEachBlockAndWraps)
+{
+    PolyEngine engine;
+    engine.prepare (48000.0, 512);
+    vorn::test::renderEngine (engine, 1000, {}, 500);
+    EXPECT_EQ (engine.getScopeCounter(), 1000u);
+
+    const int blocks = (int) (PolyEngine::scopeCounterWrap / 512) + 3;
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer none;
+    for (int i = 0; i < blocks; ++i)
+        engine.process (buffer, none, {});
+    EXPECT_EQ (engine.getScopeCounter(), (1000u + (std::uint32_t) blocks * 512u) % PolyEngine::scopeCounterWrap);
+}
+
+TEST (PolyEngine, ChordMemoryKeepsUpToEightNotes)
+{
+    PolyEngine engine;
+    engine.setChord ({ 48, 55, 58, 62, 65 });
+    EXPECT_EQ (engine.getChord(), (std::vector<int> { 48, 55, 58, 62, 65 }));
+    engine.setChord ({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 });
+    EXPECT_EQ (engine.getChord().size(), 8u);
+    engine.setChord ({});
+    EXPECT_TRUE (engine.getChord().empty());
+}

@@ -1,0 +1,136 @@
+#include "support/Render.h"
+
+#include <gtest/gtest.h>
+
+using namespace vorn::poly;
+using vorn::test::controller;
+
+namespace
+{
+struct MidiMapFixture : ::testing::Test
+{
+    MidiMapFixture()
+    {
+        processor.midiMap->forgetAll();
+        processor.prepareToPlay (48000.0, 256);
+        processor.onStatus = [this] (const juce::String& s) { statusLines.add (s); };
+    }
+
+    void play (const std::vector<vorn::test::TimedMidi>& events)
+    {
+        vorn::test::renderProcessor (processor, 256, events, 256);
+    }
+
+    float real (int index) const
+    {
+        auto& p = processor.getParameter (index);
+        return p.convertFrom0to1 (p.getValue());
+    }
+
+    void link (int channel, int cc, int target)
+    {
+        processor.midiMap->links[(size_t) ((channel - 1) * 128 + cc)].store (target + 1);
+    }
+
+    VornPolyProcessor processor;
+    juce::StringArray statusLines;
+};
+} // namespace
+
+TEST_F (MidiMapFixture, SwitchTogglesOnlyOnTheRisingEdge)
+{
+    const int cc = 65;
+    link (1, cc, pid::pad_hold);
+
+    struct Step
+    {
+        int value;
+        float expected;
+    };
+
+    // A momentary pedal (127 then 0) toggles once per press; values that stay high do nothing.
+    const Step steps[] = { { 127, 1.0f }, { 0, 1.0f }, { 127, 0.0f }, { 100, 0.0f }, { 0, 0.0f }, { 70, 1.0f }, { 90, 1.0f } };
+    for (const auto& s : steps)
+    {
+        play ({ controller (10, cc, s.value) });
+        EXPECT_FLOAT_EQ (real (pid::pad_hold), s.expected) << "after value " << s.value;
+    }
+}
+
+TEST_F (MidiMapFixture, ContinuousParameterFollowsTheController)
+{
+    link (2, 74, pid::filter_reso);
+    play ({ controller (0, 74, 127, 2) });
+    EXPECT_FLOAT_EQ (real (pid::filter_reso), 1.0f);
+    play ({ controller (0, 74, 0, 2) });
+    EXPECT_FLOAT_EQ (real (pid::filter_reso), 0.0f);
+    play ({ controller (0, 74, 127, 3) });
+    EXPECT_FLOAT_EQ (real (pid::filter_reso), 0.0f) << "the link is on channel 2 only";
+}
+
+TEST_F (MidiMapFixture, LearningKeepsOneLinkPerTargetAndReportsIt)
+{
+    processor.midiMap->learnTarget.store (pid::filter_cutoff);
+    play ({ controller (0, 74, 10, 3) });
+    processor.midiMap->learnTarget.store (pid::filter_cutoff);
+    play ({ controller (0, 21, 10, 3) });
+    processor.timerCallback();
+
+    const auto links = processor.midiMap->getLinks();
+    ASSERT_EQ (links.size(), 1u);
+    EXPECT_EQ (links[0].channel, 3);
+    EXPECT_EQ (links[0].cc, 21);
+    EXPECT_EQ (links[0].target, pid::filter_cutoff);
+    EXPECT_EQ (processor.midiMap->learnTarget.load(), -1);
+    ASSERT_EQ (statusLines.size(), 1);
+    EXPECT_EQ (statusLines[0], "MIDI  |  CUTOFF  <  CC 21, CHANNEL 3");
+    EXPECT_TRUE (processor.midiMap->defaultFile().existsAsFile());
+}
+
+TEST_F (MidiMapFixture, ProgramChangesBeyondTheCatalogueAreIgnored)
+{
+    play ({ { 0, juce::MidiMessage::programChange (1, 120) } });
+    processor.timerCallback();
+    EXPECT_TRUE (statusLines.isEmpty());
+    EXPECT_EQ (processor.midiMap->pendingProgram.load(), -1) << "the hand-over is consumed";
+
+    play ({ { 0, juce::MidiMessage::programChange (1, 0) } });
+    processor.timerCallback();
+    ASSERT_EQ (statusLines.size(), 1);
+    EXPECT_EQ (statusLines[0], "MIDI  |  PROGRAM 0  |  INIT");
+}
+
+TEST_F (MidiMapFixture, ActionsAreHandedOverOnTheRisingEdge)
+{
+    link (1, 20, vorn::MidiMap::actionBase + 0);
+    play ({ controller (0, 20, 127) });
+    play ({ controller (0, 20, 127) });
+    processor.timerCallback();
+    EXPECT_TRUE (processor.randomRequested.load());
+    EXPECT_EQ (processor.describeMidiTarget (vorn::MidiMap::actionBase + 1), "NEXT PRESET");
+    EXPECT_EQ (processor.describeMidiTarget (pid::master_volume), "VOLUME");
+    EXPECT_EQ (processor.describeMidiTarget (555), "");
+}
+
+TEST_F (MidiMapFixture, TreeRoundTripClampsChannelsAndControllers)
+{
+    juce::ValueTree map ("MIDI_MAP");
+    map.appendChild (juce::ValueTree ("LINK", { { "channel", 0 }, { "cc", 200 }, { "param", "drift" } }), nullptr);
+    map.appendChild (juce::ValueTree ("LINK", { { "channel", 16 }, { "cc", 1 }, { "action", 2 } }), nullptr);
+    map.appendChild (juce::ValueTree ("LINK", { { "channel", 4 }, { "cc", 2 }, { "param", "no_such_param" } }), nullptr);
+    processor.midiMap->fromTree (map, false);
+
+    const auto links = processor.midiMap->getLinks();
+    ASSERT_EQ (links.size(), 2u);
+    EXPECT_EQ (links[0].channel, 1);
+    EXPECT_EQ (links[0].cc, 127);
+    EXPECT_EQ (links[0].target, pid::drift);
+    EXPECT_EQ (links[1].target, vorn::MidiMap::actionBase + 2);
+
+    const auto tree = processor.midiMap->toTree();
+    EXPECT_EQ (tree.getNumChildren(), 2);
+    EXPECT_EQ (tree.getChild (0)["param"].toString(), "drift");
+
+    processor.midiMap->fromTree (juce::ValueTree ("SOMETHING_ELSE"), false);
+    EXPECT_EQ (processor.midiMap->getLinks().size(), 2u) << "a tree of another type changes nothing";
+}

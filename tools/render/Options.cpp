@@ -1,0 +1,181 @@
+#include "Options.h"
+
+#include "patch/PolyParams.h"
+
+namespace vorn::render
+{
+namespace
+{
+bool parseNumber (const juce::String& text, double& out)
+{
+    const auto t = text.trim();
+    if (t.isEmpty() || ! t.containsOnly ("0123456789.-+eE"))
+        return false;
+    out = t.getDoubleValue();
+    return std::isfinite (out);
+}
+
+/** Finds a parameter by id; -1 when there is none. */
+int findParameter (const juce::String& id)
+{
+    for (int i = 0; i < poly::numParams; ++i)
+        if (poly::getParamSpec (i).id == id)
+            return i;
+    return -1;
+}
+
+/** A --set value in real units: a number, or for a choice one of its texts. */
+bool parseSet (const juce::String& assignment, std::pair<int, float>& out, juce::String& error)
+{
+    const auto id = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
+    const auto text = assignment.fromFirstOccurrenceOf ("=", false, false).trim();
+
+    if (! assignment.containsChar ('=') || id.isEmpty())
+    {
+        error = "--set expects ID=VALUE, got '" + assignment + "'";
+        return false;
+    }
+
+    const int index = findParameter (id);
+    if (index < 0)
+    {
+        error = "unknown parameter id '" + id + "'";
+        return false;
+    }
+
+    const auto& spec = poly::getParamSpec (index);
+    double value = 0.0;
+
+    if (spec.type == poly::ParamType::Choice && spec.choices.contains (text, true))
+        value = spec.choices.indexOf (text, true);
+    else if (spec.type == poly::ParamType::Bool && (text.equalsIgnoreCase ("on") || text.equalsIgnoreCase ("off")))
+        value = text.equalsIgnoreCase ("on") ? 1.0 : 0.0;
+    else if (! parseNumber (text, value))
+    {
+        error = "value '" + text + "' for " + id + " is not a number";
+        return false;
+    }
+
+    if (value < spec.min || value > spec.max)
+    {
+        error = "value " + text + " for " + id + " is outside its range " + juce::String (spec.min) + " .. "
+              + juce::String (spec.max);
+        return false;
+    }
+
+    out = { index, (float) value };
+    return true;
+}
+} // namespace
+
+juce::String usage()
+{
+    return "usage: vorn-render (--phrase demo|chords|dense|arp | --midi FILE) [--preset N|NAME]\n"
+           "                   [--set ID=VALUE ...] [--rate HZ] [--block N] [--bpm BPM]\n"
+           "                   [--tail SECONDS] [--out FILE.wav]";
+}
+
+std::optional<Options> parseOptions (const juce::StringArray& args, juce::String& error)
+{
+    Options o;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+
+        if (a == "--help" || a == "-h")
+        {
+            o.help = true;
+            continue;
+        }
+
+        static const juce::StringArray withValue { "--midi", "--phrase", "--preset", "--set", "--rate",
+                                                   "--block", "--bpm", "--tail", "--out" };
+        if (! withValue.contains (a))
+        {
+            error = "unknown option '" + a + "'";
+            return std::nullopt;
+        }
+
+        if (i + 1 >= args.size())
+        {
+            error = a + " needs a value";
+            return std::nullopt;
+        }
+
+        const auto v = args[++i];
+        double number = 0.0;
+
+        if (a == "--midi")
+            o.midiFile = v;
+        else if (a == "--phrase")
+            o.phrase = v;
+        else if (a == "--preset")
+            o.preset = v;
+        else if (a == "--out")
+            o.outFile = v;
+        else if (a == "--set")
+        {
+            std::pair<int, float> set;
+            if (! parseSet (v, set, error))
+                return std::nullopt;
+            o.sets.push_back (set);
+        }
+        else if (! parseNumber (v, number))
+        {
+            error = a + " expects a number, got '" + v + "'";
+            return std::nullopt;
+        }
+        else if (a == "--rate")
+        {
+            if (number < 8000.0 || number > 384000.0)
+            {
+                error = "--rate must lie in 8000 .. 384000";
+                return std::nullopt;
+            }
+            o.rate = number;
+        }
+        else if (a == "--block")
+        {
+            if (number < 1.0 || number > 65536.0)
+            {
+                error = "--block must lie in 1 .. 65536";
+                return std::nullopt;
+            }
+            o.block = (int) number;
+        }
+        else if (a == "--bpm")
+        {
+            if (number < 1.0 || number > 999.0)
+            {
+                error = "--bpm must lie in 1 .. 999";
+                return std::nullopt;
+            }
+            o.bpm = number;
+        }
+        else if (a == "--tail")
+        {
+            if (number < 0.0 || number > 600.0)
+            {
+                error = "--tail must lie in 0 .. 600 seconds";
+                return std::nullopt;
+            }
+            o.tailSeconds = number;
+        }
+    }
+
+    if (o.help)
+        return o;
+
+    if (o.midiFile.isNotEmpty() && o.phrase.isNotEmpty())
+    {
+        error = "give either --midi or --phrase, not both";
+        return std::nullopt;
+    }
+
+    if (o.midiFile.isEmpty() && o.phrase.isEmpty())
+        o.phrase = "demo";
+
+    return o;
+}
+} // namespace vorn::render

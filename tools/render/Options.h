@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace vorn::render
+{
+/** What a vorn-render run was asked to do. */
+struct Options
+{
+    juce::String midiFile;
+    juce::String phrase;
+    juce::String preset;
+    std::vector<std::pair<int, float>> sets; // parameter index, real value
+    double rate = 48000.0;
+    int block = 512;
+    double bpm = 120.0;
+    double tailSeconds = 2.0;
+    juce::String outFile;
+    bool help = false;
+};
+
+/** Parses the command line. On bad input returns nothing and sets `error` to a one-line message. */
+std::optional<Options> parseOptions (const juce::StringArray& args, juce::String& error);
+
+juce::String usage();
+} // namespace vorn::render

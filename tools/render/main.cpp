@@ -1,0 +1,230 @@
+// vorn-render: renders MIDI through the real processor, exactly as a host would drive it.
+
+#include "Options.h"
+#include "Phrases.h"
+
+#include "VornPolyProcessor.h"
+#include "patch/FactoryPresets.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <chrono>
+#include <iostream>
+#include <unistd.h>
+
+using namespace vorn;
+
+namespace
+{
+constexpr int badInput = 2;
+
+int fail (const juce::String& message)
+{
+    std::cerr << "vorn-render: " << message << std::endl;
+    return badInput;
+}
+
+/** The host transport the render reports: the tempo, and the position moving with the audio. */
+struct RenderPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setTimeInSamples (samples);
+        info.setTimeInSeconds ((double) samples / rate);
+        info.setPpqPosition ((double) samples / rate * bpm / 60.0);
+        info.setIsPlaying (false);
+        return info;
+    }
+
+    double bpm = 120.0;
+    double rate = 48000.0;
+    juce::int64 samples = 0;
+};
+
+/** Finds a factory program by number or by name (any case); -1 when there is none. */
+int findPreset (const juce::String& text)
+{
+    const auto& presets = poly::getFactoryPresets();
+    if (text.containsOnly ("0123456789") && text.isNotEmpty())
+    {
+        const int index = text.getIntValue();
+        return index < (int) presets.size() ? index : -1;
+    }
+
+    for (size_t i = 0; i < presets.size(); ++i)
+        if (presets[i].name.equalsIgnoreCase (text.trim()))
+            return (int) i;
+    return -1;
+}
+
+void showProgress (double fraction)
+{
+    const int width = 40;
+    const int filled = (int) (fraction * width);
+    std::cerr << "\r[" << std::string ((size_t) filled, '#') << std::string ((size_t) (width - filled), ' ') << "] "
+              << (int) (fraction * 100.0) << "%" << std::flush;
+}
+
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate)
+{
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    if (! stream->openedOk())
+        return false;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 24, {}, 0));
+    if (writer == nullptr)
+        return false;
+
+    stream.release();
+    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+int run (const render::Options& options)
+{
+    std::vector<render::TimedEvent> events;
+    juce::String error;
+
+    if (options.midiFile.isNotEmpty())
+    {
+        auto read = render::readMidiFile (juce::File::getCurrentWorkingDirectory().getChildFile (options.midiFile), error);
+        if (! read)
+            return fail (error);
+        events = std::move (*read);
+    }
+    else
+    {
+        auto phrase = render::makePhrase (options.phrase, options.bpm);
+        if (! phrase)
+            return fail ("unknown phrase '" + options.phrase + "' (known: " + render::phraseNames().joinIntoString (", ") + ")");
+        events = std::move (*phrase);
+    }
+
+    int preset = -1;
+    if (options.preset.isNotEmpty() && (preset = findPreset (options.preset)) < 0)
+        return fail ("unknown preset '" + options.preset + "'");
+
+    VornPolyProcessor processor;
+    processor.setPlayConfigDetails (0, 2, options.rate, options.block);
+
+    if (preset >= 0)
+        processor.loadFactoryPreset (preset);
+
+    for (const auto& [index, value] : options.sets)
+    {
+        auto& p = processor.getParameter (index);
+        p.setValueNotifyingHost (p.convertTo0to1 (value));
+    }
+
+    RenderPlayHead playHead;
+    playHead.bpm = options.bpm;
+    playHead.rate = options.rate;
+    processor.setPlayHead (&playHead);
+    processor.prepareToPlay (options.rate, options.block);
+
+    const double lastEvent = events.empty() ? 0.0 : events.back().seconds;
+    const int total = (int) std::ceil ((lastEvent + options.tailSeconds) * options.rate);
+    juce::AudioBuffer<float> out (2, std::max (total, 0));
+    juce::AudioBuffer<float> block (2, options.block);
+    juce::MidiBuffer midi;
+    midi.ensureSize (8192);
+
+    const bool progress = isatty (STDERR_FILENO) && total > options.rate * 5.0;
+    const int timerPeriod = (int) (options.rate * 0.1);
+    int nextTimer = timerPeriod;
+    size_t nextEvent = 0;
+    double cpuSeconds = 0.0;
+
+    for (int start = 0; start < total; start += options.block)
+    {
+        const int length = std::min (options.block, total - start);
+        block.setSize (2, length, false, false, true);
+        block.clear();
+        midi.clear();
+
+        while (nextEvent < events.size())
+        {
+            const int position = (int) std::llround (events[nextEvent].seconds * options.rate);
+            if (position >= start + length)
+                break;
+            midi.addEvent (events[nextEvent].message, std::max (0, position - start));
+            ++nextEvent;
+        }
+
+        playHead.samples = start;
+        const auto t0 = std::chrono::steady_clock::now();
+        processor.processBlock (block, midi);
+        cpuSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+
+        for (int ch = 0; ch < 2; ++ch)
+            out.copyFrom (ch, start, block, ch, 0, length);
+
+        // The host's message thread runs the processor's timer every 100 ms of audio.
+        if (start + length >= nextTimer)
+        {
+            processor.timerCallback();
+            nextTimer += timerPeriod;
+        }
+
+        if (progress && (start / options.block) % 64 == 0)
+            showProgress ((double) start / total);
+    }
+
+    if (progress)
+        std::cerr << "\r" << std::string (50, ' ') << "\r";
+
+    processor.setPlayHead (nullptr);
+
+    if (options.outFile.isNotEmpty())
+    {
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.outFile);
+        if (! file.getParentDirectory().createDirectory() || ! writeWav (file, out, options.rate))
+            return fail ("cannot write " + file.getFullPathName());
+    }
+
+    float peak = 0.0f;
+    double sum = 0.0;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        peak = std::max (peak, out.getMagnitude (ch, 0, total));
+        for (int i = 0; i < total; ++i)
+            sum += (double) out.getSample (ch, i) * out.getSample (ch, i);
+    }
+
+    auto db = [] (double gain) { return gain > 0.0 ? juce::String (20.0 * std::log10 (gain), 1) : juce::String ("-inf"); };
+    const double seconds = total / options.rate;
+    std::cout << "rendered " << juce::String (seconds, 2) << " s  peak " << db (peak) << " dBFS  rms "
+              << db (std::sqrt (sum / std::max (1, 2 * total))) << " dBFS  realtime x"
+              << juce::String (cpuSeconds > 0.0 ? seconds / cpuSeconds : 0.0, 1) << std::endl;
+
+    if (peak <= 0.0f)
+        std::cout << "(silent: the voices are not built yet, so the synth makes no sound so far)" << std::endl;
+
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    juce::String error;
+    const auto options = render::parseOptions (args, error);
+    if (! options)
+        return fail (error + " (see --help)");
+
+    if (options->help)
+    {
+        std::cout << render::usage() << std::endl;
+        return 0;
+    }
+
+    return run (*options);
+}
