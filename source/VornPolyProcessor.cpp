@@ -285,22 +285,29 @@ void VornPolyProcessor::status (const juce::String& text)
 
 void VornPolyProcessor::setValues (const ParamValues& newValues, const juce::String& name)
 {
+    // The value tree follows the parameters on a timer; copying the state flushes it now, so
+    // earlier edits stay in their own step and these land in this one.
+    tree.copyState();
     undoManager.beginNewTransaction (name);
 
     for (int i = 0; i < numParams; ++i)
     {
         auto& param = *params[(size_t) i];
-        const float current = param.convertFrom0to1 (param.getValue());
         const auto& spec = getParamSpec (i);
+        const float current = raw[(size_t) i]->load();
         const float target = juce::jlimit (spec.min, spec.max, newValues[(size_t) i]);
 
-        if (std::abs (target - current) > 1.0e-6f)
+        // Relative above 1: float values in the thousands cannot resolve an absolute 1e-6, and
+        // a parameter that only went through the normalised round trip has not changed.
+        if (std::abs (target - current) > 1.0e-6f * std::max (1.0f, std::abs (target)))
         {
             param.beginChangeGesture();
             param.setValueNotifyingHost (param.convertTo0to1 (target));
             param.endChangeGesture();
         }
     }
+
+    tree.copyState();
 }
 
 void VornPolyProcessor::loadFactoryPreset (int index)
