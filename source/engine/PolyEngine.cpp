@@ -74,13 +74,20 @@ void PolyEngine::prepare (double sampleRate, int maxBlockSize)
     limiter.prepare (hostRate);
     master.prepare (hostRate);
 
+    const double internalRate = getInternalRate();
+    for (auto& v : voices)
+    {
+        for (auto* e : { &v.ampA, &v.filterEnvA, &v.ampB, &v.filterEnvB })
+            e->prepare (internalRate);
+        v.osc.noise.setSampleRate (internalRate);
+    }
+
+    allNotesOff (true);
     modWheel = pressure = bend = 0.0f;
     sustainPedal = false;
     previousHold = false;
-    keyDown.fill (false);
-    for (auto& k : displayKeys)
-        k.store (false, std::memory_order_relaxed);
-    heldCount = 0;
+    lfo2Phase = 0.0;
+    voiceControls = makeVoiceControls (values);
 
     scope.fill (0.0f);
     scopeCounter.store (0, std::memory_order_release);
@@ -98,6 +105,7 @@ void PolyEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuff
 
     // 1. Block values and the HOLD release edge.
     block = makeBlockValues (values);
+    voiceControls = makeVoiceControls (values);
     const bool hold = values[pid::pad_hold] >= 0.5f;
     if (previousHold && ! hold)
         releaseHold();
@@ -122,7 +130,10 @@ void PolyEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuff
         renderVoices (rendered, n - rendered, transport);
 
     if (n <= 0 || buffer.getNumChannels() < 2)
+    {
+        soundingVoices.store (countBusyVoices(), std::memory_order_relaxed);
         return;
+    }
 
     // 4. Back to the host rate.
     decimate (n);

@@ -2,6 +2,8 @@
 
 #include "engine/BlockValues.h"
 #include "engine/HalfbandDecimator.h"
+#include "engine/Voice.h"
+#include "engine/VoiceControls.h"
 #include "fx/CutStage.h"
 #include "fx/FourBandEq.h"
 #include "fx/InsertFx.h"
@@ -60,11 +62,25 @@ public:
     /** Renders every busy voice for host samples start .. start + count - 1 into the voice bus. */
     void renderVoices (int start, int count, const Transport& transport) noexcept;
 
+    /** Note handling, all on the audio thread (the MIDI dispatch calls these). */
     void noteOn (int key, float velocity) noexcept;
     void noteOff (int key) noexcept;
+    void releaseKey (int key) noexcept;
+    void monoNoteOn (int note, int key, float velocity, bool legato) noexcept;
+    void triggerVoice (Voice& voice, int note, int key, int unisonIndex, float velocity,
+                       float unisonDetuneCents, float unisonPosition, bool legato) noexcept;
     void allNotesOff (bool kill) noexcept;
     void setSustainPedal (bool down) noexcept;
     void releaseHold() noexcept;
+
+    /** One control step for one voice: `beatSamples` is a beat at the host rate, `numSamples`
+        the engine samples the step covers. */
+    void updateVoiceControl (Voice& voice, double beatSamples, int numSamples) noexcept;
+
+    const Voice& getVoice (int index) const noexcept { return voices[(size_t) index]; }
+    const VoiceControls& getVoiceControls() const noexcept { return voiceControls; }
+    float getLfo2Value() const noexcept { return lfo2Value; }
+    double getLfo2Phase() const noexcept { return lfo2Phase; }
 
     /** Chord memory, safe from any thread: up to eight notes 0 .. 127. */
     void setChord (const std::vector<int>& notes);
@@ -110,8 +126,33 @@ private:
     void publishTaps (const float* mainL, const float* mainR, int numSamples) noexcept;
     int countBusyVoices() const noexcept;
 
+    void stepLfo2 (int internalOffset, int numSamples, const Transport& transport) noexcept;
+    void renderVoice (Voice& voice, int internalOffset, int numSamples) noexcept;
+    void finishStealFade (Voice& voice) noexcept;
+    void releaseVoice (Voice& voice) noexcept;
+    bool holdOn() const noexcept;
+    int unisonCount() const noexcept;
+    int stealFadeLength() const noexcept;
+    Voice* chooseVoice (int limit, const std::array<Voice*, 8>& chosen, int numChosen) noexcept;
+
     ParamValues values;
     BlockValues block;
+    VoiceControls voiceControls;
+
+    std::array<Voice, numVoices> voices;
+    std::uint64_t voiceCounter = 0;
+    int spreadCounter = 0;
+    float lastNote = -1.0f;
+    std::array<int, 128> monoStack {};
+    int monoCount = 0;
+
+    // LFO 2, shared by every voice.
+    double lfo2Phase = 0.0;
+    float lfo2Value = 0.0f;
+    float lfo2Hold = 0.0f;
+    float lfo2DriftStart = 0.0f;
+    float lfo2DriftTarget = 0.0f;
+    juce::Random random;
 
     double hostRate = 48000.0;
     int oversampling = 2;

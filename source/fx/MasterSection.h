@@ -3,7 +3,11 @@
 namespace vorn::poly
 {
 /** The end of the chain: GLUE (bus compressor), TAPE, TILT, smoothed VOLUME and a soft clip
-    that approaches but never reaches full scale. */
+    that approaches but never reaches full scale.
+
+    GLUE: peak detector (10 ms attack, 150 ms release), 4:1 above -6 .. -30 dB with up to
+    +9 dB makeup. TAPE: soft clipper with drive 1 .. 4. TILT: +-6 dB shelving around a one-pole
+    split at 800 Hz. VOLUME: linear gain 0 .. 2 through a 20 Hz one-pole smoother. */
 class MasterSection
 {
 public:
@@ -20,6 +24,12 @@ public:
     void process (float* left, float* right, int numSamples, const Params& params) noexcept;
 
 private:
-    double rate = 48000.0;
+    float attackStep = 0.0f, releaseStep = 0.0f, tiltStep = 0.0f;
+    double volumeStep = 0.0;
+
+    float envelope = 0.0f;
+    float tiltLow[2] {};
+    // Double, so the glide keeps moving until it is close enough to land on its target.
+    double volume = 1.0;
 };
 } // namespace vorn::poly

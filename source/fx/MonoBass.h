@@ -1,8 +1,13 @@
 #pragma once
 
+#include "fx/FourBandEq.h"
+
 namespace vorn::poly
 {
-/** MONO BASS: high-passes the side signal at 120 Hz so everything below is centred. */
+/** MONO BASS: high-passes the side signal at 120 Hz so everything below is centred.
+
+    Mid/side split, a second-order Butterworth high-pass (RBJ, double precision) on the side,
+    and back to left/right. Mono content passes bit for bit. */
 class MonoBass
 {
 public:
@@ -11,6 +16,6 @@ public:
     void process (float* left, float* right, int numSamples) noexcept;
 
 private:
-    double rate = 48000.0;
+    vorn::FourBandEq::Biquad sideHighPass;
 };
 } // namespace vorn::poly

@@ -15,7 +15,7 @@ void SafetyLimiter::prepare (double sampleRate)
     delayR.assign (h + 1, 0.0f);
     targets.assign (h + 1, 1.0f);
     smoothing.assign (h, 1.0f);
-    releaseCoeff = (float) (1.0 - std::exp (-1.0 / (0.12 * fs)));
+    releaseCoeff = 1.0 - std::exp (-1.0 / (0.12 * fs));
     reset();
 }
 
@@ -27,7 +27,7 @@ void SafetyLimiter::reset() noexcept
     std::fill (smoothing.begin(), smoothing.end(), 1.0f);
     writePos = 0;
     ringPos = 0;
-    gain = 1.0f;
+    gain = 1.0;
     windowMin = 1.0f;
     windowAge = 0;
     sum = lookahead;
@@ -69,8 +69,9 @@ void SafetyLimiter::process (float* left, float* right, int numSamples) noexcept
         else
             gain += (windowMin - gain) * releaseCoeff;
 
-        sum += (double) gain - smoothing[(size_t) ringPos];
-        smoothing[(size_t) ringPos] = gain;
+        const float boxed = (float) gain;
+        sum += (double) boxed - smoothing[(size_t) ringPos];
+        smoothing[(size_t) ringPos] = boxed;
         if (++ringPos == h)
             ringPos = 0;
         const float applied = std::min ((float) (sum / h), 1.0f);

@@ -27,8 +27,10 @@ private:
     std::vector<float> delayL, delayR, targets, smoothing;
     int writePos = 0;
     int ringPos = 0;
-    float gain = 1.0f;
-    float releaseCoeff = 0.0f;
+    // Double so the 120 ms release climbs all the way back to exactly 1: in float its steps
+    // fall below one ulp about -0.0015 dB short of unity and the gain would stay there.
+    double gain = 1.0;
+    double releaseCoeff = 0.0;
     float windowMin = 1.0f;
     int windowAge = 0;
     double sum = 1.0;

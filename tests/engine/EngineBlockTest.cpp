@@ -118,7 +118,7 @@ TEST (HalfbandDecimator, DelaysByFifteenAndAHalfOutputSamples)
     EXPECT_NEAR (out[15], 0.5f, 1e-5f);
 }
 
-TEST (PolyEngine, IdleEngineIsSilentFiniteAndAllocationFree)
+TEST (PolyEngine, BlocksAreFiniteAllocationFreeAndIgnoreForeignEvents)
 {
     for (double rate : { 44100.0, 48000.0, 96000.0 })
     {
@@ -127,6 +127,11 @@ TEST (PolyEngine, IdleEngineIsSilentFiniteAndAllocationFree)
         engine.prepare (rate, 512);
 
         juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer none;
+        buffer.clear();
+        engine.process (buffer, none, {});
+        EXPECT_EQ (vorn::test::peakOf (buffer), 0.0f) << "no note, no sound";
+
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 100);
         midi.addEvent (juce::MidiMessage::programChange (1, 5), 120);
@@ -139,9 +144,12 @@ TEST (PolyEngine, IdleEngineIsSilentFiniteAndAllocationFree)
         vorn::test::AllocationGuard guard;
         engine.process (buffer, midi, {});
         EXPECT_EQ (guard.count(), 0u);
-        EXPECT_LT (vorn::test::peakOf (buffer), 1.0e-6f);
+        EXPECT_TRUE (vorn::test::allFinite (buffer));
+        EXPECT_LT (vorn::test::peakOf (buffer), 1.0f);
+        EXPECT_EQ (engine.getParameters(), defaultParamValues()) << "program change and CC 7 leave the patch alone";
         EXPECT_TRUE (engine.isKeyDisplayed (60));
         EXPECT_TRUE (engine.isKeyDisplayed (62)) << "an event past the block is still applied";
+        EXPECT_EQ (engine.getSoundingVoices(), 2);
     }
 }
 

@@ -1,0 +1,257 @@
+#include "engine/Lfo.h"
+#include "engine/OscillatorPitch.h"
+#include "engine/PolyEngine.h"
+#include "engine/Tempo.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The control rate: every 16 engine samples each busy voice turns the snapshot, the macros,
+// its note, the LFOs, the matrix and its slow random walks into the values its audio reads.
+
+namespace vorn::poly
+{
+namespace
+{
+enum Source
+{
+    srcOff,
+    srcLfo1,
+    srcLfo2,
+    srcEnv2,
+    srcVelocity,
+    srcKey,
+    srcRandom,
+    srcModWheel,
+    srcPressure,
+    srcBend,
+    numSources
+};
+
+enum Destination
+{
+    dstOff,
+    dstPitch,
+    dstAPitch,
+    dstBPitch,
+    dstAShape,
+    dstBShape,
+    dstPulseWidth,
+    dstFm,
+    dstBLevel,
+    dstDetune,
+    dstNoise,
+    dstCutoff,
+    dstReso,
+    dstDrive,
+    dstAmp,
+    dstPan,
+    dstLfo1Rate,
+    dstACutoff,
+    dstBCutoff,
+    dstTexPosition,
+    dstFmBToA,
+    dstFeedback,
+    numDestinations
+};
+
+constexpr float walkRates[] = { 0.071f, 0.113f, 0.167f };
+constexpr int slotParams[8] = { pid::mod1_src, pid::mod2_src, pid::mod3_src, pid::mod4_src,
+                                pid::mod5_src, pid::mod6_src, pid::mod7_src, pid::mod8_src };
+constexpr float envelopeOctaves = 7.0f;
+constexpr float cutoffSmoothingPerSecond = 200.0f;
+
+float unit (float v) noexcept
+{
+    return std::clamp (v, 0.0f, 1.0f);
+}
+
+/** One layer's filter settings, A's or B's. */
+struct FilterSettings
+{
+    int type, cutoff, reso, key, env, vel;
+};
+
+constexpr FilterSettings filterA { pid::filter_type, pid::filter_cutoff, pid::filter_reso, pid::filter_key, pid::filter_env, pid::filter_vel };
+constexpr FilterSettings filterB { pid::filter_b_type, pid::filter_b_cutoff, pid::filter_b_reso, pid::filter_b_key, pid::filter_b_env, pid::filter_b_vel };
+} // namespace
+
+void PolyEngine::updateVoiceControl (Voice& v, double beatSamples, int numSamples) noexcept
+{
+    const auto& p = values;
+    const auto& c = voiceControls;
+    const double internalRate = getInternalRate();
+    const float dt = (float) (numSamples / internalRate);
+    const float evolve = c.evolve;
+
+    // 1. Glide: about 95 % of the interval in the glide time.
+    const float glide = p[pid::glide];
+    if (glide > 0.0f)
+        v.currentPitch += (1.0f - std::exp (-3.0f * dt / glide)) * (v.targetPitch - v.currentPitch);
+    else
+        v.currentPitch = v.targetPitch;
+
+    // 2-3. Drift wander and the EVOLVE walks.
+    if (v.random.nextFloat() < 1.3f * dt)
+        v.wanderTarget = bipolar (v.random);
+    v.wander += std::min (0.9f * dt, 1.0f) * (v.wanderTarget - v.wander);
+
+    for (size_t k = 0; k < v.walks.size(); ++k)
+    {
+        auto& w = v.walks[k];
+        w.phase += walkRates[k] * dt;
+        if (w.phase >= 1.0f)
+        {
+            w.phase -= 1.0f;
+            w.target = bipolar (v.random);
+        }
+        w.value += std::min (3.0f * walkRates[k] * dt, 1.0f) * (w.target - w.value);
+    }
+
+    // 4. LFO 1, per voice, with its fade-in.
+    double lfo1Rate = p[pid::lfo1_rate];
+    if (p[pid::lfo1_sync] >= 0.5f)
+        lfo1Rate = internalRate / oversampling / beatSamples / divisionBeats (nearestInt (p[pid::lfo1_div]));
+    lfo1Rate *= std::exp2 (4.0f * v.lfo1RateMod);
+
+    v.lfo1Phase += (float) (lfo1Rate * dt);
+    if (v.lfo1Phase >= 1.0f)
+    {
+        v.lfo1Phase -= std::floor (v.lfo1Phase);
+        v.lfo1Hold = bipolar (v.random);
+        v.lfo1DriftStart = v.lfo1DriftTarget;
+        v.lfo1DriftTarget = bipolar (v.random);
+    }
+
+    v.lfo1FadeTimer += dt;
+    const float fadeTime = p[pid::lfo1_fade];
+    const float fade = fadeTime > 0.0f && v.lfo1FadeTimer / fadeTime < 1.0f ? v.lfo1FadeTimer / fadeTime : 1.0f;
+    v.lfo1Value = fade * lfoWave (nearestInt (p[pid::lfo1_wave]), v.lfo1Phase, v.lfo1Hold, v.lfo1DriftStart, v.lfo1DriftTarget);
+
+    // 5-7. Sources and the eight-slot matrix.
+    const float sources[numSources] = { 0.0f, v.lfo1Value, lfo2Value, v.filterEnvA.getValue(), v.velocity,
+                                        ((float) v.note - 60.0f) / 48.0f, v.noteRandom, modWheel, pressure, bend };
+    float sum[numDestinations] = {};
+    for (int slot : slotParams)
+    {
+        const int src = nearestInt (p[(size_t) slot]);
+        const int dst = nearestInt (p[(size_t) slot + 1]);
+        if (src >= 1 && src < numSources && dst >= 1 && dst < numDestinations)
+            sum[dst] += p[(size_t) slot + 2] * sources[src];
+    }
+    v.lfo1RateMod = sum[dstLfo1Rate];
+
+    // 8. Pitches and increments.
+    auto& o = v.osc.controls;
+    const float driftSemitones = ((v.wander * 8.0f + v.driftOffset * 3.0f) * p[pid::drift] + v.unisonDetune) / 100.0f;
+    const float bendSemitones = bend * (float) nearestInt (p[pid::bend_range]);
+    const float base = basePitch (v.currentPitch, bendSemitones, driftSemitones, sum[dstPitch]);
+    const float pitchA = oscAPitch (base, p[pid::osc_a_oct], p[pid::osc_a_semi], p[pid::osc_a_fine], sum[dstAPitch]);
+    const float ratio = oscBRatio (nearestInt (p[pid::osc_b_ratio]));
+    const float pitchB = ratio > 0.0f ? oscBRatioPitch (pitchA, sum[dstAPitch], ratio, p[pid::osc_b_fine], sum[dstBPitch])
+                                      : oscBFreePitch (base, p[pid::osc_b_oct], p[pid::osc_b_semi], p[pid::osc_b_fine], sum[dstBPitch]);
+    o.incrementA = pitchToIncrement (pitchA, internalRate);
+    o.incrementB = pitchToIncrement (pitchB, internalRate);
+    o.incrementSub = pitchToIncrement (subPitch (base, nearestInt (p[pid::sub_oct])), internalRate);
+
+    // 9-11. Shapes, pulse widths, SUPER, sync, FM and feedback.
+    const float walk1 = evolve * v.walks[0].value;
+    v.osc.oscA.setShape (unit (p[pid::osc_a_shape] + sum[dstAShape] + 0.25f * walk1));
+    v.osc.oscB.setShape (unit (p[pid::osc_b_shape] + sum[dstBShape] - 0.25f * walk1));
+    v.osc.oscA.setPulseWidth (std::clamp (p[pid::osc_a_pw] + 0.45f * sum[dstPulseWidth] + 0.15f * walk1, 0.03f, 0.97f));
+    v.osc.oscB.setPulseWidth (std::clamp (p[pid::osc_b_pw] + 0.45f * sum[dstPulseWidth] - 0.15f * walk1, 0.03f, 0.97f));
+
+    o.superA = p[pid::osc_a_super] >= 0.5f;
+    o.superB = p[pid::osc_b_super] >= 0.5f;
+    if (o.superA)
+        v.osc.superA.setParameters (unit (p[pid::osc_a_detune] + sum[dstDetune]), c.superMixA, o.incrementA);
+    if (o.superB)
+        v.osc.superB.setParameters (unit (p[pid::osc_b_detune] + sum[dstDetune]), c.superMixB, o.incrementB);
+
+    o.syncOn = p[pid::osc_b_sync] >= 0.5f;
+    const float fmAB = unit (p[pid::osc_b_fm] + sum[dstFm]);
+    const float fmBA = unit (p[pid::fm_b_a] + sum[dstFmBToA]);
+    o.fmAToB = 1.5f * fmAB * fmAB;
+    o.fmBToA = 1.5f * fmBA * fmBA;
+    o.feedbackA = 0.35f * unit (p[pid::fm_feedback_a] + sum[dstFeedback]);
+    o.feedbackB = 0.35f * unit (p[pid::fm_feedback_b] + sum[dstFeedback]);
+
+    // 12-15. Levels and layer assignment.
+    o.levelA = p[pid::osc_a_on] >= 0.5f ? p[pid::osc_a_level] : 0.0f;
+    o.levelB = p[pid::osc_b_on] >= 0.5f ? unit (p[pid::osc_b_level] + sum[dstBLevel]) : 0.0f;
+    o.levelSub = p[pid::sub_level];
+    o.subSquare = nearestInt (p[pid::sub_shape]) == 1;
+    o.levelNoise = unit (p[pid::noise_level] + sum[dstNoise]);
+    v.osc.noise.setColour (p[pid::noise_color]);
+    o.subToB = nearestInt (p[pid::sub_layer]) == 1;
+    o.noiseToB = nearestInt (p[pid::noise_layer]) == 1;
+    v.osc.updateTickFlags();
+    v.bHasSound = o.levelB > 0.0f || (o.levelSub > 0.0f && o.subToB) || (o.levelNoise > 0.0f && o.noiseToB);
+
+    // 16-17. Filters: cutoff in octaves, smoothed over about 5 ms except on a fresh start.
+    const float smoothing = std::min (cutoffSmoothingPerSecond * dt, 1.0f);
+    const float walk2 = 1.2f * evolve * v.walks[1].value;
+
+    auto setFilter = [&] (vorn::Filter& filter, const FilterSettings& s, float drive, float layerCutoffMod, float& octaves,
+                          float& envDepth, float& pre, float& post) {
+        filter.setType (std::clamp (nearestInt (p[(size_t) s.type]), 0, 4));
+        const float d = unit (drive + sum[dstDrive]);
+        filter.setResonanceAndDrive (unit (p[(size_t) s.reso] + sum[dstReso]), d);
+
+        const float target = std::log2 (std::max (p[(size_t) s.cutoff], 20.0f)) + p[(size_t) s.key] * ((float) v.note - 60.0f) / 12.0f
+                           + p[(size_t) s.vel] * (v.velocity - 1.0f) * 3.0f + (layerCutoffMod + sum[dstCutoff]) * 5.0f
+                           + c.toneOctaves + walk2;
+        octaves = v.firstUpdate ? target : octaves + smoothing * (target - octaves);
+        envDepth = p[(size_t) s.env] * envelopeOctaves;
+        pre = vorn::filterPreGain (d);
+        post = vorn::filterPostGain (d);
+    };
+
+    setFilter (v.filterA, filterA, c.driveA, sum[dstACutoff], v.cutoffOctavesA, v.envDepthA, v.preGainA, v.postGainA);
+
+    if (block.bSeparate && v.bHasSound)
+    {
+        const bool link = block.link;
+        setFilter (v.filterB, link ? filterA : filterB, link ? c.driveA : c.driveB, sum[dstBCutoff], v.cutoffOctavesB,
+                   v.envDepthB, v.preGainB, v.postGainB);
+    }
+
+    // 18. Envelopes.
+    v.ampA.setParameters (c.ampAttackA, p[pid::env1_decay], p[pid::env1_sustain], c.ampReleaseA, nearestInt (p[pid::env1_curve]));
+    v.filterEnvA.setParameters (c.filterAttackA, p[pid::env2_decay], p[pid::env2_sustain], c.filterReleaseA, nearestInt (p[pid::env2_curve]));
+
+    if (! block.link)
+    {
+        v.ampB.setParameters (c.ampAttackB, p[pid::env1_b_decay], p[pid::env1_b_sustain], c.ampReleaseB, nearestInt (p[pid::env1_b_curve]));
+        v.filterEnvB.setParameters (c.filterAttackB, p[pid::env2_b_decay], p[pid::env2_b_sustain], c.filterReleaseB, nearestInt (p[pid::env2_b_curve]));
+    }
+    else if (v.ampB.isRunning() || v.filterEnvB.isRunning())
+    {
+        v.ampB.reset();
+        v.filterEnvB.reset();
+    }
+
+    // 19. Pan (equal power) and level, ramped across the block.
+    const float t = v.spreadPosition * c.voiceSpread + v.unisonPosition * c.unisonSpread + sum[dstPan] + 0.35f * evolve * v.walks[2].value;
+    const float theta = t < -1.0f ? 0.0f : (t > 1.0f ? std::numbers::pi_v<float> / 2.0f : (t + 1.0f) * std::numbers::pi_v<float> / 4.0f);
+    const float k = (1.0f + sum[dstAmp]) * (1.0f - (1.0f - v.velocity * v.velocity) * p[pid::amp_vel]) * p[pid::amp_level];
+    const float level = std::clamp (k, 0.0f, 2.0f) / 2.0f;
+    const float targetL = std::numbers::sqrt2_v<float> * level * std::cos (theta);
+    const float targetR = std::numbers::sqrt2_v<float> * level * std::sin (theta);
+
+    if (v.firstUpdate)
+    {
+        v.gainL = targetL;
+        v.gainR = targetR;
+        v.gainStepL = v.gainStepR = 0.0f;
+    }
+    else
+    {
+        v.gainStepL = (targetL - v.gainL) / (float) numSamples;
+        v.gainStepR = (targetR - v.gainR) / (float) numSamples;
+    }
+
+    // 20.
+    v.firstUpdate = false;
+}
+} // namespace vorn::poly
