@@ -5,7 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <functional>
+#include <vector>
 
 using namespace vorn::poly;
 
@@ -13,21 +15,40 @@ namespace
 {
 constexpr int blockSize = 512;
 
-/** Renders `seconds` of audio per iteration through a prepared engine and reports the
-    realtime factor. `setup` states the scene's parameter settings. */
-void renderScene (benchmark::State& state, double rate, const std::function<void (ParamValues&)>& setup)
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
+/** Renders about a second of audio per iteration through a prepared engine holding `notes`,
+    and reports the realtime factor and the cost per voice and internal sample. `setup` states
+    the scene's parameter settings (echo, space, CUT and mono bass are off in every scene). */
+void renderScene (benchmark::State& state, double rate, const std::function<void (ParamValues&)>& setup,
+                  const std::vector<int>& notes = {})
 {
     PolyEngine engine;
     engine.prepare (rate, blockSize);
 
     auto values = defaultParamValues();
+    values[pid::echo_mix] = 0.0f;
+    values[pid::space_mix] = 0.0f;
+    values[pid::cut_amount] = 0.0f;
+    values[pid::cut_mono_bass] = 0.0f;
     setup (values);
     engine.setParameters (values);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
+    for (int note : notes)
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
+    engine.process (buffer, midi, {});
+    midi.clear();
+    const int voices = engine.getSoundingVoices();
     const int blocksPerIteration = (int) (rate / blockSize); // about a second of audio
     const juce::ScopedNoDenormals noDenormals;
+    const double cpuStart = threadCpuSeconds();
 
     for (auto _ : state)
     {
@@ -41,22 +62,69 @@ void renderScene (benchmark::State& state, double rate, const std::function<void
 
     const double audioSeconds = (double) state.iterations() * blocksPerIteration * blockSize / rate;
     state.counters["realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+    state.counters["voices"] = voices;
+
+    // CPU time per voice and per internal sample (the whole engine's cost shared out).
+    const double internalSamples = audioSeconds * engine.getInternalRate() * std::max (1, voices);
+    state.counters["ns_per_voice_sample"] = (threadCpuSeconds() - cpuStart) * 1.0e9 / internalSamples;
 }
 
-/** No voice sounding; echo, space, CUT and mono bass off. */
-void idleScene (ParamValues& v)
+std::vector<int> heldNotes (int count)
 {
-    v[pid::echo_mix] = 0.0f;
-    v[pid::space_mix] = 0.0f;
-    v[pid::cut_amount] = 0.0f;
-    v[pid::cut_mono_bass] = 0.0f;
+    std::vector<int> notes;
+    for (int i = 0; i < count; ++i)
+        notes.push_back (36 + (i * 7) % 60);
+    return notes;
 }
 
-void BM_IdleEngine44k (benchmark::State& state) { renderScene (state, 44100.0, idleScene); }
-void BM_IdleEngine48k (benchmark::State& state) { renderScene (state, 48000.0, idleScene); }
+void noSetup (ParamValues&) {}
+
+/** 32 voices for 32 notes. */
+void thirtyTwoVoices (ParamValues& v)
+{
+    v[pid::voice_count] = 2.0f;
+}
+
+/** Osc A and B SUPER, unison 4, B LINK off (separate filters), two LFOs and four matrix slots. */
+void heavyScene (ParamValues& v)
+{
+    v[pid::voice_count] = 2.0f;
+    v[pid::osc_a_super] = 1.0f;
+    v[pid::osc_b_on] = 1.0f;
+    v[pid::osc_b_super] = 1.0f;
+    v[pid::unison] = 4.0f;
+    v[pid::layer_b_link] = 0.0f;
+    v[pid::filter_b_type] = 1.0f;
+    v[pid::mod1_src] = 1.0f; v[pid::mod1_dst] = 11.0f; v[pid::mod1_amt] = 0.3f;
+    v[pid::mod2_src] = 2.0f; v[pid::mod2_dst] = 15.0f; v[pid::mod2_amt] = 0.5f;
+    v[pid::mod3_src] = 3.0f; v[pid::mod3_dst] = 4.0f; v[pid::mod3_amt] = 0.2f;
+    v[pid::mod4_src] = 7.0f; v[pid::mod4_dst] = 9.0f; v[pid::mod4_amt] = 0.4f;
+}
+
+/** Osc A and B both SUPER with B on its own filter: one voice. */
+void superPairScene (ParamValues& v)
+{
+    v[pid::osc_a_super] = 1.0f;
+    v[pid::osc_b_on] = 1.0f;
+    v[pid::osc_b_super] = 1.0f;
+    v[pid::layer_b_link] = 0.0f;
+}
+
+void BM_IdleEngine44k (benchmark::State& state) { renderScene (state, 44100.0, noSetup); }
+void BM_IdleEngine48k (benchmark::State& state) { renderScene (state, 48000.0, noSetup); }
+void BM_InitOneVoice (benchmark::State& state) { renderScene (state, 48000.0, noSetup, { 60 }); }
+void BM_InitChord8 (benchmark::State& state) { renderScene (state, 48000.0, noSetup, heldNotes (8)); }
+void BM_Init32Notes (benchmark::State& state) { renderScene (state, 48000.0, thirtyTwoVoices, heldNotes (32)); }
+void BM_Heavy8Notes (benchmark::State& state) { renderScene (state, 48000.0, heavyScene, heldNotes (8)); }
+void BM_SuperPairOneVoice (benchmark::State& state) { renderScene (state, 48000.0, superPairScene, { 60 }); }
 } // namespace
 
 BENCHMARK (BM_IdleEngine44k)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_IdleEngine48k)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_InitOneVoice)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_InitChord8)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Init32Notes)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Heavy8Notes)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SuperPairOneVoice)->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

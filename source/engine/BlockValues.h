@@ -25,6 +25,7 @@ BlockValues makeBlockValues (const ParamValues& values) noexcept;
 /** A stored Choice or Int value as the index it stands for. */
 inline int nearestInt (float value) noexcept
 {
-    return (int) std::lround (value);
+    // Halves away from zero, as lround, without a library call in the control loop.
+    return value >= 0.0f ? (int) (value + 0.5f) : -(int) (0.5f - value);
 }
 } // namespace vorn::poly

@@ -57,15 +57,6 @@ void svfCoefficients (double g, float k, float& c1, float& c2, float& c3) noexce
     c2 = static_cast<float> (c * g);
     c3 = static_cast<float> (c * g * g);
 }
-
-// Trapezoidal one-pole low-pass: returns the output, advances the state.
-float onePole (float in, float G, float& s) noexcept
-{
-    const float step = (in - s) * G;
-    const float y = s + step;
-    s = flushTiny (y + step);
-    return y;
-}
 } // namespace
 
 void Filter::setType (int newType) noexcept
@@ -113,6 +104,7 @@ void Filter::setResonanceAndDrive (float newResonance, float newDrive) noexcept
     firstStageDamping = hp24FirstDamping;
     secondStageDamping = (1.0f - 0.93f * r) * hp24SecondDamping;
     dirty = true;
+    updateLadder();
 }
 
 void Filter::setCutoff (double cutoffHz, double sampleRate) noexcept
@@ -124,6 +116,13 @@ void Filter::setCutoff (double cutoffHz, double sampleRate) noexcept
     const double upper = maxCutoffPerRate * sampleRate;
     double fc = cutoffHz > minCutoffHz ? cutoffHz : minCutoffHz;
     fc = fc < upper ? fc : upper;
+
+    // Most calls repeat the last cutoff (a held note in sustain): skip the tangent.
+    if (! dirty && ! differs ((float) fc, lastCutoffHz) && ! differs ((float) sampleRate, lastRate))
+        return;
+
+    lastCutoffHz = (float) fc;
+    lastRate = (float) sampleRate;
 
     const double gd = std::tan (std::numbers::pi * fc / sampleRate);
     const auto newG = static_cast<float> (gd);
@@ -137,6 +136,22 @@ void Filter::setCutoff (double cutoffHz, double sampleRate) noexcept
     H = static_cast<float> (1.0 / (1.0 + gd));
     svfCoefficients (gd, type == highPass24 ? firstStageDamping : svfDamping, a1, a2, a3);
     svfCoefficients (gd, secondStageDamping, b1, b2, b3);
+    updateLadder();
+}
+
+void Filter::updateLadder() noexcept
+{
+    // The feedback solution's constant parts, so the sample loop has one division (in sat).
+    const float g2 = G * G;
+    ladderG2 = g2;
+    ladderG3 = g2 * G;
+    ladderG4 = g2 * g2;
+    ladderS1 = H * g2 * G;
+    ladderS2 = H * g2;
+    ladderS3 = H * G;
+    ladderNorm = 1.0f / (1.0f + ladderK * g2 * g2);
+    ladderInGain = ladderK1 * driveGain;
+    ladderOutGain = driveGain > 1.0f ? makeup * ladderDriveTrim : 1.0f;
 }
 
 float Filter::process (float x) noexcept
@@ -173,12 +188,27 @@ float Filter::process (float x) noexcept
 
 float Filter::processLadder (float x) noexcept
 {
-    const float g2 = G * G;
-    const float sum = H * (g2 * G * ladder1 + g2 * ladder2 + G * ladder3 + ladder4);
-    const float u = sat ((ladderK1 * x * driveGain - ladderK * sum) / (1.0f + ladderK * g2 * g2));
+    // Each pole's output is G^k times the ladder input plus a part fixed by the old states,
+    // so all four come from u at once instead of one after another: the same filter with a
+    // much shorter chain from one sample to the next.
+    const float s1 = ladder1, s2 = ladder2, s3 = ladder3, s4 = ladder4;
+    const float c1 = H * s1;
+    const float c2 = ladderS3 * s1 + H * s2;
+    const float c3 = ladderS2 * s1 + ladderS3 * s2 + H * s3;
+    const float c4 = ladderS1 * s1 + ladderS2 * s2 + ladderS3 * s3 + H * s4;
 
-    const float y = onePole (onePole (onePole (onePole (u, G, ladder1), G, ladder2), G, ladder3), G, ladder4);
-    return driveGain > 1.0f ? y * makeup * ladderDriveTrim : y;
+    const float u = sat ((ladderInGain * x - ladderK * c4) * ladderNorm);
+
+    const float y1 = G * u + c1;
+    const float y2 = ladderG2 * u + c2;
+    const float y3 = ladderG3 * u + c3;
+    const float y4 = ladderG4 * u + c4;
+
+    ladder1 = flushTiny (2.0f * y1 - s1);
+    ladder2 = flushTiny (2.0f * y2 - s2);
+    ladder3 = flushTiny (2.0f * y3 - s3);
+    ladder4 = flushTiny (2.0f * y4 - s4);
+    return y4 * ladderOutGain;
 }
 
 void Filter::reset() noexcept

@@ -64,8 +64,13 @@ private:
     float b1 = 0.0f, b2 = 0.0f, b3 = 0.0f;
     float svf1s1 = 0.0f, svf1s2 = 0.0f, svf2s1 = 0.0f, svf2s2 = 0.0f;
     float ladder1 = 0.0f, ladder2 = 0.0f, ladder3 = 0.0f, ladder4 = 0.0f;
+    float ladderS1 = 0.0f, ladderS2 = 0.0f, ladderS3 = 0.0f;
+    float ladderG2 = 0.0f, ladderG3 = 0.0f, ladderG4 = 0.0f;
+    float ladderNorm = 1.0f, ladderInGain = 1.0f, ladderOutGain = 1.0f;
+    float lastCutoffHz = -1.0f, lastRate = -1.0f;
 
     float processLadder (float x) noexcept;
+    void updateLadder() noexcept;
 };
 
 /** Octaves of cutoff that the filter envelope adds at `filter_env` = 1. */

@@ -99,6 +99,8 @@ struct Voice
     float preGainA = 0.125f, postGainA = 4.0f;
     float preGainB = 0.125f, postGainB = 4.0f;
     bool bHasSound = false;
+    float panPosition = -10.0f; // the position the pan law was last evaluated for
+    float panLeft = 1.0f, panRight = 1.0f;
     float gainL = 0.0f, gainR = 0.0f;
     float gainStepL = 0.0f, gainStepR = 0.0f;
     bool firstUpdate = true;

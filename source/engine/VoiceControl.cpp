@@ -69,11 +69,12 @@ float unit (float v) noexcept
 /** One layer's filter settings, A's or B's. */
 struct FilterSettings
 {
-    int type, cutoff, reso, key, env, vel;
+    int type, reso, key, env, vel;
+    float VoiceControls::*logCutoff;
 };
 
-constexpr FilterSettings filterA { pid::filter_type, pid::filter_cutoff, pid::filter_reso, pid::filter_key, pid::filter_env, pid::filter_vel };
-constexpr FilterSettings filterB { pid::filter_b_type, pid::filter_b_cutoff, pid::filter_b_reso, pid::filter_b_key, pid::filter_b_env, pid::filter_b_vel };
+constexpr FilterSettings filterA { pid::filter_type, pid::filter_reso, pid::filter_key, pid::filter_env, pid::filter_vel, &VoiceControls::logCutoffA };
+constexpr FilterSettings filterB { pid::filter_b_type, pid::filter_b_reso, pid::filter_b_key, pid::filter_b_env, pid::filter_b_vel, &VoiceControls::logCutoffB };
 } // namespace
 
 void PolyEngine::updateVoiceControl (Voice& v, double beatSamples, int numSamples) noexcept
@@ -112,7 +113,8 @@ void PolyEngine::updateVoiceControl (Voice& v, double beatSamples, int numSample
     double lfo1Rate = p[pid::lfo1_rate];
     if (p[pid::lfo1_sync] >= 0.5f)
         lfo1Rate = internalRate / oversampling / beatSamples / divisionBeats (nearestInt (p[pid::lfo1_div]));
-    lfo1Rate *= std::exp2 (4.0f * v.lfo1RateMod);
+    if (std::abs (v.lfo1RateMod) > 0.0f)
+        lfo1Rate *= std::exp2 (4.0f * v.lfo1RateMod);
 
     v.lfo1Phase += (float) (lfo1Rate * dt);
     if (v.lfo1Phase >= 1.0f)
@@ -198,7 +200,7 @@ void PolyEngine::updateVoiceControl (Voice& v, double beatSamples, int numSample
         const float d = unit (drive + sum[dstDrive]);
         filter.setResonanceAndDrive (unit (p[(size_t) s.reso] + sum[dstReso]), d);
 
-        const float target = std::log2 (std::max (p[(size_t) s.cutoff], 20.0f)) + p[(size_t) s.key] * ((float) v.note - 60.0f) / 12.0f
+        const float target = c.*s.logCutoff + p[(size_t) s.key] * ((float) v.note - 60.0f) / 12.0f
                            + p[(size_t) s.vel] * (v.velocity - 1.0f) * 3.0f + (layerCutoffMod + sum[dstCutoff]) * 5.0f
                            + c.toneOctaves + walk2;
         octaves = v.firstUpdate ? target : octaves + smoothing * (target - octaves);
@@ -233,11 +235,18 @@ void PolyEngine::updateVoiceControl (Voice& v, double beatSamples, int numSample
 
     // 19. Pan (equal power) and level, ramped across the block.
     const float t = v.spreadPosition * c.voiceSpread + v.unisonPosition * c.unisonSpread + sum[dstPan] + 0.35f * evolve * v.walks[2].value;
-    const float theta = t < -1.0f ? 0.0f : (t > 1.0f ? std::numbers::pi_v<float> / 2.0f : (t + 1.0f) * std::numbers::pi_v<float> / 4.0f);
+    if (t < v.panPosition || v.panPosition < t)
+    {
+        v.panPosition = t;
+        const float theta = t < -1.0f ? 0.0f : (t > 1.0f ? std::numbers::pi_v<float> / 2.0f : (t + 1.0f) * std::numbers::pi_v<float> / 4.0f);
+        v.panLeft = std::numbers::sqrt2_v<float> * std::cos (theta);
+        v.panRight = std::numbers::sqrt2_v<float> * std::sin (theta);
+    }
+
     const float k = (1.0f + sum[dstAmp]) * (1.0f - (1.0f - v.velocity * v.velocity) * p[pid::amp_vel]) * p[pid::amp_level];
     const float level = std::clamp (k, 0.0f, 2.0f) / 2.0f;
-    const float targetL = std::numbers::sqrt2_v<float> * level * std::cos (theta);
-    const float targetR = std::numbers::sqrt2_v<float> * level * std::sin (theta);
+    const float targetL = level * v.panLeft;
+    const float targetR = level * v.panRight;
 
     if (v.firstUpdate)
     {

@@ -1,6 +1,7 @@
 #include "engine/VoiceControls.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vorn::poly
 {
@@ -36,6 +37,8 @@ VoiceControls makeVoiceControls (const ParamValues& v) noexcept
     c.superMixA = unit (v[pid::osc_a_super_mix] + 0.3f * width);
     c.superMixB = unit (v[pid::osc_b_super_mix] + 0.3f * width);
     c.toneOctaves = (v[pid::macro_tone] - 0.5f) * 6.0f;
+    c.logCutoffA = std::log2 (std::max (v[pid::filter_cutoff], 20.0f));
+    c.logCutoffB = std::log2 (std::max (v[pid::filter_b_cutoff], 20.0f));
     c.evolve = unit (v[pid::macro_evolve]);
     return c;
 }

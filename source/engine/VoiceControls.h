@@ -19,6 +19,7 @@ struct VoiceControls
     float unisonDetuneCents = 0.0f;
     float superMixA = 0.0f, superMixB = 0.0f;
     float toneOctaves = 0.0f;
+    float logCutoffA = 0.0f, logCutoffB = 0.0f; // log2 of the cutoffs in Hz
     float evolve = 0.0f;
 };
 

@@ -1,14 +1,225 @@
 #include "fx/TapeEcho.h"
 
+#include "engine/Saturation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 namespace vorn
 {
+namespace
+{
+struct Character
+{
+    double glideSeconds; // time constant of the delay smoother
+    double wowDepth;     // scales the wow knob; 0 reads the line unmodulated
+    double wowHz;
+    float toneCapHz;
+    bool twoTonePoles;
+    double highPassHz;
+    float drive;
+};
+
+// TAPE, DIGITAL, BUCKET, REVERSE. DIGITAL's drive only applies above unity feedback.
+constexpr Character characters[] = {
+    { 0.12, 1.0, 0.55, 16000.0f, false, 90.0, 1.1f },
+    { 0.01, 0.0, 0.55, 16000.0f, false, 30.0, 1.1f },
+    { 0.12, 0.35, 0.9, 3000.0f, true, 140.0, 1.8f },
+    { 0.12, 0.0, 0.55, 16000.0f, false, 90.0, 1.1f },
+};
+
+constexpr double lineSeconds = 4.0;
+constexpr int lineGuard = 16;     // extra samples past the longest delay
+constexpr int readMargin = 8;     // the longest delay stays this far from the write index
+constexpr double wowSamplesPerRate = 0.0035;
+constexpr double flutterSamplesPerRate = 0.0006;
+constexpr double flutterHz = 6.3;
+constexpr double minReverseHead = 64.0;
+constexpr float maxFeedback = 1.05f;
+constexpr float digitalClip = 2.0f;
+constexpr double twoPi = 2.0 * std::numbers::pi;
+
+// Below -300 dB: tails are cut here so they never decay into subnormals.
+constexpr float silenceFloor = 1.0e-15f;
+
+inline float flush (float x) noexcept
+{
+    return std::abs (x) < silenceFloor ? 0.0f : x;
+}
+
+// Clamps like std::clamp, but a NaN lands on the low end instead of passing through.
+template <typename T>
+T limit (T x, T low, T high) noexcept
+{
+    return x > low ? (x < high ? x : high) : low;
+}
+
+inline double wrapUnit (double phase) noexcept
+{
+    return phase >= 1.0 ? phase - 1.0 : phase;
+}
+} // namespace
+
 void TapeEcho::prepare (double sampleRate)
 {
     rate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    const auto length = static_cast<size_t> (lineSeconds * rate) + lineGuard;
+    lineL.resize (length);
+    lineR.resize (length);
     reset();
 }
 
-void TapeEcho::reset() noexcept {}
+void TapeEcho::reset() noexcept
+{
+    std::fill (lineL.begin(), lineL.end(), 0.0f);
+    std::fill (lineR.begin(), lineR.end(), 0.0f);
+    writeIndex = 0;
+    smoothedDelay = 0.0;
+    wowPhase = flutterPhase = reversePhase = 0.0;
+    toneL = toneR = highL = highR = tone2L = tone2R = 0.0f;
+}
 
-void TapeEcho::process (const float*, const float*, float*, float*, int, const Params&) noexcept {}
+float TapeEcho::readCubic (const std::vector<float>& line, double position) const noexcept
+{
+    const auto size = static_cast<int32_t> (line.size());
+    auto i0 = static_cast<int32_t> (position);
+    const auto t = static_cast<float> (position - i0);
+    if (i0 >= size) // position may round up to the line length after wrapping
+        i0 -= size;
+
+    const int32_t im1 = i0 == 0 ? size - 1 : i0 - 1;
+    const int32_t i1 = i0 + 1 < size ? i0 + 1 : i0 + 1 - size;
+    const int32_t i2 = i0 + 2 < size ? i0 + 2 : i0 + 2 - size;
+
+    const float pm1 = line[static_cast<size_t> (im1)];
+    const float p0 = line[static_cast<size_t> (i0)];
+    const float p1 = line[static_cast<size_t> (i1)];
+    const float p2 = line[static_cast<size_t> (i2)];
+
+    return p0 + 0.5f * t * (p1 - pm1 + t * (2.0f * pm1 - 5.0f * p0 + 4.0f * p1 - p2 + t * (3.0f * (p0 - p1) + p2 - pm1)));
+}
+
+void TapeEcho::process (const float* inL, const float* inR, float* outL, float* outR, int numSamples, const Params& params) noexcept
+{
+    if (lineL.empty() || outL == nullptr || outR == nullptr || numSamples <= 0)
+        return;
+
+    const int32_t type = std::clamp (params.type, static_cast<int32_t> (tape), static_cast<int32_t> (reverse));
+    if (type != lastType)
+    {
+        // Switching character restarts from silence rather than reinterpreting old repeats.
+        lastType = type;
+        reset();
+    }
+
+    const auto& character = characters[type];
+    const auto length = static_cast<int32_t> (lineL.size());
+    const double lengthD = static_cast<double> (length);
+    const double maxRead = lengthD - readMargin;
+    const double maxDelay = std::max (1.0, type == reverse ? 0.5 * lengthD - readMargin : maxRead);
+    const double target = limit (params.delaySamples, 1.0, maxDelay);
+    if (smoothedDelay <= 0.0)
+        smoothedDelay = target;
+
+    const double glide = 1.0 - std::exp (-1.0 / (character.glideSeconds * rate));
+    const float toneHz = limit (std::min (params.toneHz, character.toneCapHz), 200.0f, 16000.0f);
+    const auto toneCoef = static_cast<float> (1.0 - std::exp (-twoPi * toneHz / rate));
+    const auto highCoef = static_cast<float> (1.0 - std::exp (-twoPi * character.highPassHz / rate));
+
+    const double wowDepth = character.wowDepth * static_cast<double> (limit (params.wow, 0.0f, 1.0f));
+    const double wowSamples = wowSamplesPerRate * rate * wowDepth;
+    const double flutterSamples = flutterSamplesPerRate * rate * wowDepth;
+    const double wowStep = character.wowHz / rate;
+    const double flutterStep = flutterHz / rate;
+
+    const float feedback = limit (params.feedback, 0.0f, maxFeedback);
+    const bool hardClip = type == digital && feedback <= 1.0f;
+    const float drive = character.drive;
+    const bool twoPoles = character.twoTonePoles;
+    const bool filteredOut = type == bucket;
+    const float level = params.level;
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        smoothedDelay += (target - smoothedDelay) * glide;
+        const double write = static_cast<double> (writeIndex);
+
+        float tapL = 0.0f, tapR = 0.0f;
+        if (type != reverse)
+        {
+            double delay = smoothedDelay;
+            if (wowDepth > 0.0)
+                delay += wowSamples * std::sin (twoPi * wowPhase) + flutterSamples * std::sin (twoPi * flutterPhase);
+
+            double position = write - std::clamp (delay, 1.0, maxRead);
+            if (position < 0.0)
+                position += lengthD;
+
+            tapL = readCubic (lineL, position);
+            tapR = readCubic (lineR, position);
+        }
+        else
+        {
+            // Two heads half a cycle apart sweep backwards through the line, each faded in
+            // and out by a triangle so their sum stays level.
+            const double head = std::max (smoothedDelay, minReverseHead);
+            for (const double q : { reversePhase, wrapUnit (reversePhase + 0.5) })
+            {
+                double position = write - std::clamp (2.0 * head * q + 1.0, 1.0, maxRead);
+                if (position < 0.0)
+                    position += lengthD;
+
+                const auto weight = static_cast<float> (1.0 - std::abs (2.0 * q - 1.0));
+                tapL += weight * readCubic (lineL, position);
+                tapR += weight * readCubic (lineR, position);
+            }
+            reversePhase = wrapUnit (reversePhase + 1.0 / head);
+        }
+
+        toneL = flush (toneL + (tapL - toneL) * toneCoef);
+        toneR = flush (toneR + (tapR - toneR) * toneCoef);
+        float filteredL = toneL, filteredR = toneR;
+        if (twoPoles)
+        {
+            tone2L = flush (tone2L + (toneL - tone2L) * toneCoef);
+            tone2R = flush (tone2R + (toneR - tone2R) * toneCoef);
+            filteredL = tone2L;
+            filteredR = tone2R;
+        }
+
+        highL = flush (highL + (filteredL - highL) * highCoef);
+        highR = flush (highR + (filteredR - highR) * highCoef);
+        const float fbInL = filteredL - highL;
+        const float fbInR = filteredR - highR;
+
+        const float yL = feedback * fbInL;
+        const float yR = feedback * fbInR;
+        const float fbL = hardClip ? std::clamp (yL, -digitalClip, digitalClip) : sat (yL * drive) / drive;
+        const float fbR = hardClip ? std::clamp (yR, -digitalClip, digitalClip) : sat (yR * drive) / drive;
+
+        const float xL = inL != nullptr ? inL[n] : 0.0f;
+        const float xR = inR != nullptr ? inR[n] : 0.0f;
+        const auto w = static_cast<size_t> (writeIndex);
+        if (params.pingPong)
+        {
+            // A mono sum enters on the left and every repeat crosses to the other side.
+            lineL[w] = flush (0.5f * (xL + xR) + fbR);
+            lineR[w] = flush (fbL);
+        }
+        else
+        {
+            lineL[w] = flush (xL + fbL);
+            lineR[w] = flush (xR + fbR);
+        }
+
+        outL[n] += flush (level * (filteredOut ? fbInL : tapL));
+        outR[n] += flush (level * (filteredOut ? fbInR : tapR));
+
+        if (++writeIndex >= length)
+            writeIndex = 0;
+        wowPhase = wrapUnit (wowPhase + wowStep);
+        flutterPhase = wrapUnit (flutterPhase + flutterStep);
+    }
+}
 } // namespace vorn
