@@ -80,7 +80,8 @@ constexpr double filterEnvelopeOctaves = 7.0;
     the filter clamps the result into its range. */
 inline double filterCutoffHz (double cutoffOctaves, double envelopeValue, double envelopeDepthOctaves) noexcept
 {
-    return std::exp2 (cutoffOctaves + envelopeValue * envelopeDepthOctaves);
+    // Single precision is ample for the frequency; the tangent after it runs in double.
+    return (double) std::exp2 ((float) (cutoffOctaves + envelopeValue * envelopeDepthOctaves));
 }
 
 /** Gain before the filter: more drive pushes the layer harder into the clipper. */

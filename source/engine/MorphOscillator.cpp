@@ -16,7 +16,10 @@ constexpr float minForwardMotion = 1.0e-7f;
 
 float wrapPhase (float x) noexcept
 {
-    const float f = x - std::floor (x);
+    // floor by truncation: without SSE4.1 std::floor is a library call, and this runs on
+    // every sample of every oscillator. Phases stay far inside the int range.
+    const float truncated = (float) (int) x;
+    const float f = x - (x < truncated ? truncated - 1.0f : truncated);
     return f < 1.0f ? f : 0.0f; // a value just below an integer can round up to 1
 }
 

@@ -17,8 +17,10 @@ inline float pitchToIncrement (float pitch, double sampleRate) noexcept
     if (sampleRate <= 0.0)
         return 0.0f;
 
-    const double hz = 440.0 * std::exp2 ((pitch - 69.0) / 12.0);
-    return (float) std::clamp (hz / sampleRate, 0.0, (double) maxOscIncrement);
+    // Single precision is exact to a small fraction of a cent, and three of these run for
+    // every voice at every control step.
+    const float hz = 440.0f * std::exp2 ((pitch - 69.0f) / 12.0f);
+    return std::clamp (hz / (float) sampleRate, 0.0f, maxOscIncrement);
 }
 
 /** The pitch every oscillator starts from: glided note, bend and drift (both in semitones)

@@ -62,6 +62,7 @@ void PolyEngine::prepare (double sampleRate, int maxBlockSize)
 
     for (auto& d : decimators)
         d.reset();
+    layerBSilent = true;
 
     for (auto& s : slots)
         s.prepare (hostRate);
@@ -204,11 +205,25 @@ void PolyEngine::decimate (int n) noexcept
         const float* in = voiceBus.getReadPointer (ch);
         float* out = layerBus.getWritePointer (ch);
 
-        if (oversampling == 2)
-            decimators[(size_t) ch].process (in, out, n);
-        else
+        if (oversampling == 1)
+        {
             juce::FloatVectorOperations::copy (out, in, n);
+            continue;
+        }
+
+        // While layer B shares layer A's path its bus is silent: once a silent block has
+        // flushed the decimators' history, their output is silence too.
+        const bool layerB = ch >= 2;
+        if (layerB && ! block.bSeparate && layerBSilent)
+        {
+            juce::FloatVectorOperations::clear (out, n);
+            continue;
+        }
+
+        decimators[(size_t) ch].process (in, out, n);
     }
+
+    layerBSilent = ! block.bSeparate && 2 * n >= HalfbandDecimator::numTaps;
 }
 
 void PolyEngine::runLayerInserts (int n, double beatSamples) noexcept

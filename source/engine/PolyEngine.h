@@ -162,6 +162,7 @@ private:
     juce::AudioBuffer<float> layerBus;  // the same at the host rate
     juce::AudioBuffer<float> sendBus;   // echo, space, send 1, send 2 (L/R each)
     std::array<HalfbandDecimator, 4> decimators;
+    bool layerBSilent = true; // layer B's decimators hold nothing but silence
 
     std::array<InsertFx, 4> slots; // FX 1, FX 2, Send 1, Send 2
     TapeEcho echo;

@@ -152,9 +152,13 @@ void PolyEngine::updateVoiceControl (Voice& v, double beatSamples, int numSample
     const float ratio = oscBRatio (nearestInt (p[pid::osc_b_ratio]));
     const float pitchB = ratio > 0.0f ? oscBRatioPitch (pitchA, sum[dstAPitch], ratio, p[pid::osc_b_fine], sum[dstBPitch])
                                       : oscBFreePitch (base, p[pid::osc_b_oct], p[pid::osc_b_semi], p[pid::osc_b_fine], sum[dstBPitch]);
+    // Oscillators that cannot sound keep their last increment: B when it is off and feeds no
+    // FM into A, the sub when it is silent.
     o.incrementA = pitchToIncrement (pitchA, internalRate);
-    o.incrementB = pitchToIncrement (pitchB, internalRate);
-    o.incrementSub = pitchToIncrement (subPitch (base, nearestInt (p[pid::sub_oct])), internalRate);
+    if (p[pid::osc_b_on] >= 0.5f || p[pid::fm_b_a] + sum[dstFmBToA] > 0.0f)
+        o.incrementB = pitchToIncrement (pitchB, internalRate);
+    if (p[pid::sub_level] > 0.0f)
+        o.incrementSub = pitchToIncrement (subPitch (base, nearestInt (p[pid::sub_oct])), internalRate);
 
     // 9-11. Shapes, pulse widths, SUPER, sync, FM and feedback.
     const float walk1 = evolve * v.walks[0].value;

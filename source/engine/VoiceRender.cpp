@@ -141,8 +141,11 @@ void PolyEngine::renderVoice (Voice& v, int offset, int numSamples) noexcept
 
         aL[i] += outA * v.gainL;
         aR[i] += outA * v.gainR;
-        bL[i] += outB * v.gainL;
-        bR[i] += outB * v.gainR;
+        if (ownPathB)
+        {
+            bL[i] += outB * v.gainL;
+            bR[i] += outB * v.gainR;
+        }
 
         v.gainL += v.gainStepL;
         v.gainR += v.gainStepR;

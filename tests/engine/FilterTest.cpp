@@ -396,7 +396,7 @@ TEST (Filter, GainHelpersAndCutoffLaw)
     for (const float d : { 0.0f, 0.25f, 0.5f, 1.0f })
         EXPECT_FLOAT_EQ (vorn::filterPreGain (d) * vorn::filterPostGain (d), 0.5f) << "drive " << d;
 
-    EXPECT_NEAR (vorn::filterCutoffHz (std::log2 (1000.0), 0.0, vorn::filterEnvelopeOctaves), 1000.0, 1.0e-9);
-    EXPECT_NEAR (vorn::filterCutoffHz (std::log2 (100.0), 0.5, vorn::filterEnvelopeOctaves), 100.0 * std::exp2 (3.5), 1.0e-9)
+    EXPECT_NEAR (vorn::filterCutoffHz (std::log2 (1000.0), 0.0, vorn::filterEnvelopeOctaves), 1000.0, 1.0e-3);
+    EXPECT_NEAR (vorn::filterCutoffHz (std::log2 (100.0), 0.5, vorn::filterEnvelopeOctaves), 100.0 * std::exp2 (3.5), 1.0e-3)
         << "half the envelope at full depth opens the cutoff 3.5 octaves";
 }

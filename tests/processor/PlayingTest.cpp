@@ -50,7 +50,8 @@ TEST (Playing, ABlockThreeTimesThePreparedSizeMatchesThreePreparedBlocks)
 
 TEST (Playing, StressKeepsEveryVoiceFiniteBoundedAllocationFreeAndUnstuck)
 {
-    VornPolyProcessor p;
+    auto owned = std::make_unique<VornPolyProcessor>();
+    auto& p = *owned;
     p.prepareToPlay (44100.0, 512);
     juce::Random random (20261212);
 

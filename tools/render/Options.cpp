@@ -2,6 +2,8 @@
 
 #include "patch/PolyParams.h"
 
+#include <cmath>
+
 namespace vorn::render
 {
 namespace
@@ -70,9 +72,11 @@ bool parseSet (const juce::String& assignment, std::pair<int, float>& out, juce:
 
 juce::String usage()
 {
-    return "usage: vorn-render (--phrase demo|chords|dense|arp | --midi FILE) [--preset N|NAME]\n"
+    return "usage: vorn-render (--phrase demo|chords|dense|arp|none | --midi FILE) [--preset N|NAME]\n"
            "                   [--set ID=VALUE ...] [--rate HZ] [--block N] [--bpm BPM]\n"
-           "                   [--tail SECONDS] [--out FILE.wav]";
+           "                   [--tail SECONDS] [--seconds SECONDS] [--play [PPQ]] [--out FILE.wav]\n"
+           "  --phrase none     no MIDI at all; renders --seconds (default 10) of audio\n"
+           "  --play [PPQ]      the host transport plays from quarter note PPQ (default 0)";
 }
 
 std::optional<Options> parseOptions (const juce::StringArray& args, juce::String& error)
@@ -89,8 +93,26 @@ std::optional<Options> parseOptions (const juce::StringArray& args, juce::String
             continue;
         }
 
+        if (a == "--play")
+        {
+            // The position is optional: a following number is taken as it.
+            double ppq = 0.0;
+            o.play = true;
+            if (i + 1 < args.size() && parseNumber (args[i + 1], ppq))
+            {
+                if (std::abs (ppq) > 1.0e6)
+                {
+                    error = "--play position must lie in -1000000 .. 1000000";
+                    return std::nullopt;
+                }
+                o.playPpq = ppq;
+                ++i;
+            }
+            continue;
+        }
+
         static const juce::StringArray withValue { "--midi", "--phrase", "--preset", "--set", "--rate",
-                                                   "--block", "--bpm", "--tail", "--out" };
+                                                   "--block", "--bpm", "--tail", "--seconds", "--out" };
         if (! withValue.contains (a))
         {
             error = "unknown option '" + a + "'";
@@ -162,6 +184,16 @@ std::optional<Options> parseOptions (const juce::StringArray& args, juce::String
             }
             o.tailSeconds = number;
         }
+        else if (a == "--seconds")
+        {
+            if (number <= 0.0 || number > 3600.0)
+            {
+                error = "--seconds must lie above 0 and up to 3600";
+                return std::nullopt;
+            }
+            o.seconds = number;
+            o.secondsGiven = true;
+        }
     }
 
     if (o.help)
@@ -175,6 +207,12 @@ std::optional<Options> parseOptions (const juce::StringArray& args, juce::String
 
     if (o.midiFile.isEmpty() && o.phrase.isEmpty())
         o.phrase = "demo";
+
+    if (o.secondsGiven && o.phrase != "none")
+    {
+        error = "--seconds only applies with --phrase none";
+        return std::nullopt;
+    }
 
     return o;
 }

@@ -19,6 +19,10 @@ struct Options
     int block = 512;
     double bpm = 120.0;
     double tailSeconds = 2.0;
+    double seconds = 10.0;   // render length with --phrase none
+    bool secondsGiven = false;
+    bool play = false;       // the host transport runs from playPpq
+    double playPpq = 0.0;
     juce::String outFile;
     bool help = false;
 };

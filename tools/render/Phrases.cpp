@@ -90,7 +90,7 @@ std::vector<TimedEvent> arpPhrase (double bpm)
 
 juce::StringArray phraseNames()
 {
-    return { "demo", "chords", "dense", "arp" };
+    return { "demo", "chords", "dense", "arp", "none" };
 }
 
 std::optional<std::vector<TimedEvent>> makePhrase (const juce::String& name, double bpm)
@@ -103,6 +103,8 @@ std::optional<std::vector<TimedEvent>> makePhrase (const juce::String& name, dou
         return densePhrase();
     if (name == "arp")
         return arpPhrase (bpm);
+    if (name == "none")
+        return std::vector<TimedEvent>();
     return std::nullopt;
 }
 

@@ -14,7 +14,8 @@ struct TimedEvent
     juce::MidiMessage message;
 };
 
-/** A built-in phrase (demo, chords, dense, arp) at `bpm`; nothing for an unknown name. */
+/** A built-in phrase (demo, chords, dense, arp, or none: no events) at `bpm`; nothing for an
+    unknown name. */
 std::optional<std::vector<TimedEvent>> makePhrase (const juce::String& name, double bpm);
 
 /** Every event of a standard MIDI file with the file's tempo map applied; nothing and a

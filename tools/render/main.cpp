@@ -24,7 +24,8 @@ int fail (const juce::String& message)
     return badInput;
 }
 
-/** The host transport the render reports: the tempo, and the position moving with the audio. */
+/** The host transport the render reports: the tempo, the position moving with the audio, and
+    whether the host plays (then from `startPpq`). */
 struct RenderPlayHead : juce::AudioPlayHead
 {
     juce::Optional<PositionInfo> getPosition() const override
@@ -33,12 +34,14 @@ struct RenderPlayHead : juce::AudioPlayHead
         info.setBpm (bpm);
         info.setTimeInSamples (samples);
         info.setTimeInSeconds ((double) samples / rate);
-        info.setPpqPosition ((double) samples / rate * bpm / 60.0);
-        info.setIsPlaying (false);
+        info.setPpqPosition (startPpq + (double) samples / rate * bpm / 60.0);
+        info.setIsPlaying (playing);
         return info;
     }
 
     double bpm = 120.0;
+    double startPpq = 0.0;
+    bool playing = false;
     double rate = 48000.0;
     juce::int64 samples = 0;
 };
@@ -122,11 +125,14 @@ int run (const render::Options& options)
     RenderPlayHead playHead;
     playHead.bpm = options.bpm;
     playHead.rate = options.rate;
+    playHead.playing = options.play;
+    playHead.startPpq = options.play ? options.playPpq : 0.0;
     processor.setPlayHead (&playHead);
     processor.prepareToPlay (options.rate, options.block);
 
     const double lastEvent = events.empty() ? 0.0 : events.back().seconds;
-    const int total = (int) std::ceil ((lastEvent + options.tailSeconds) * options.rate);
+    const double renderSeconds = options.phrase == "none" ? options.seconds : lastEvent + options.tailSeconds;
+    const int total = (int) std::ceil (renderSeconds * options.rate);
     juce::AudioBuffer<float> out (2, std::max (total, 0));
     juce::AudioBuffer<float> block (2, options.block);
     juce::MidiBuffer midi;
@@ -199,9 +205,6 @@ int run (const render::Options& options)
     std::cout << "rendered " << juce::String (seconds, 2) << " s  peak " << db (peak) << " dBFS  rms "
               << db (std::sqrt (sum / std::max (1, 2 * total))) << " dBFS  realtime x"
               << juce::String (cpuSeconds > 0.0 ? seconds / cpuSeconds : 0.0, 1) << std::endl;
-
-    if (peak <= 0.0f)
-        std::cout << "(silent: the voices are not built yet, so the synth makes no sound so far)" << std::endl;
 
     return 0;
 }
