@@ -47,7 +47,6 @@ public:
     void process (const float* inL, const float* inR, float* outL, float* outR, int numSamples, const Params& params) noexcept;
 
 private:
-    float readCubic (const std::vector<float>& line, double position) const noexcept;
 
     double rate = 44100.0;
     std::vector<float> lineL, lineR;

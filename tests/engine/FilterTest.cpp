@@ -1,3 +1,4 @@
+#include "support/Noise.h"
 #include "engine/Filter.h"
 
 #include <gtest/gtest.h>
@@ -41,19 +42,7 @@ Filter makeFilter (const Settings& s)
     return f;
 }
 
-// Small value-member white noise in -1..1 (xorshift32).
-struct Noise
-{
-    uint32_t state = 0x9e3779b9u;
-
-    float next() noexcept
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return static_cast<float> (state) / 2147483648.0f - 1.0f;
-    }
-};
+using vorn::test::Noise;
 
 std::vector<float> noiseBlock (int length, float amplitude)
 {

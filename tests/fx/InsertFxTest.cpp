@@ -1,3 +1,4 @@
+#include "support/Noise.h"
 #include "fx/InsertFx.h"
 
 #include "support/AllocationGuard.h"
@@ -32,19 +33,7 @@ struct Stereo
     int size() const { return (int) left.size(); }
 };
 
-// Small value-member white noise in -1..1 (xorshift32).
-struct Noise
-{
-    uint32_t state = 0x9e3779b9u;
-
-    float next() noexcept
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return static_cast<float> (state) / 2147483648.0f - 1.0f;
-    }
-};
+using vorn::test::Noise;
 
 Stereo noise (int length, float amplitude, uint32_t seed = 0x9e3779b9u)
 {

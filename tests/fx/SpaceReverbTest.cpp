@@ -1,3 +1,4 @@
+#include "support/Noise.h"
 #include "fx/SpaceReverb.h"
 
 #include <gtest/gtest.h>
@@ -24,19 +25,7 @@ int samples (double seconds)
     return static_cast<int> (seconds * rate);
 }
 
-// Small value-member white noise in -1..1 (xorshift32).
-struct Noise
-{
-    uint32_t state = 0x9e3779b9u;
-
-    float next() noexcept
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return static_cast<float> (state) / 2147483648.0f - 1.0f;
-    }
-};
+using vorn::test::Noise;
 
 struct Stereo
 {

@@ -1,3 +1,4 @@
+#include "support/Noise.h"
 #include "fx/TapeEcho.h"
 
 #include "support/AllocationGuard.h"
@@ -32,19 +33,7 @@ Stereo silence (int length)
     return { std::vector<float> ((size_t) length), std::vector<float> ((size_t) length) };
 }
 
-// Small value-member white noise in -1..1 (xorshift32).
-struct Noise
-{
-    uint32_t state = 0x9e3779b9u;
-
-    float next() noexcept
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return static_cast<float> (state) / 2147483648.0f - 1.0f;
-    }
-};
+using vorn::test::Noise;
 
 TapeEcho::Params makeParams (int type, double delaySamples, float feedback, float toneHz = 12000.0f)
 {

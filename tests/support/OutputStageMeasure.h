@@ -6,23 +6,13 @@
 #include <numbers>
 #include <vector>
 
+#include "support/Noise.h"
+
 // Small render-and-measure helpers for the output stage tests, free of JUCE so the tests can
 // also be built on their own.
 namespace vorn::test::out
 {
-/** White noise in -1 .. 1 (xorshift32). */
-struct Noise
-{
-    std::uint32_t state = 0x9e3779b9u;
-
-    float next() noexcept
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return (float) state / 2147483648.0f - 1.0f;
-    }
-};
+using vorn::test::Noise;
 
 inline std::vector<float> sine (double hz, double sampleRate, int length, float amplitude)
 {
