@@ -26,12 +26,12 @@ bool differs (float a, float b) noexcept
     return a < b || b < a;
 }
 
-float coefficient (double logRatio, float seconds, double rate) noexcept
+double coefficient (double logRatio, float seconds, double rate) noexcept
 {
     if (! (seconds > instantSeconds) || ! (rate > 0.0))
-        return 0.0f;
+        return 0.0;
 
-    return static_cast<float> (std::exp (-logRatio / (static_cast<double> (seconds) * rate)));
+    return std::exp (-logRatio / (static_cast<double> (seconds) * rate));
 }
 
 template <typename State>
@@ -44,9 +44,10 @@ void advance (State& s, const Shape& shape) noexcept
         case Stage::attack:
             s.value = (s.value - shape.attackTarget) * s.attackCoeff + shape.attackTarget;
 
-            if (s.value >= 1.0f)
+            // Ends on the sample whose output reads 1, so stage and output agree.
+            if ((float) s.value >= 1.0f)
             {
-                s.value = 1.0f;
+                s.value = 1.0;
                 s.stage = Stage::decay;
             }
             break;
@@ -54,7 +55,7 @@ void advance (State& s, const Shape& shape) noexcept
         case Stage::decay:
         {
             s.value = (s.value - s.sustain) * s.decayCoeff + s.sustain;
-            const float distance = s.value - s.sustain;
+            const double distance = s.value - s.sustain;
 
             if ((shape.oneSidedDecay ? distance : std::abs (distance)) < shape.threshold)
             {
@@ -73,7 +74,7 @@ void advance (State& s, const Shape& shape) noexcept
 
             if (s.value < shape.threshold)
             {
-                s.value = 0.0f;
+                s.value = 0.0;
                 s.stage = Stage::idle;
             }
             break;
@@ -94,7 +95,18 @@ void Envelope::prepare (double sampleRate) noexcept
 
 void Envelope::setParameters (float attackSeconds, float decaySeconds, float sustainLevel, float releaseSeconds, int curve) noexcept
 {
-    curveIsPunch = curve == punchCurve;
+    // A curve change while a note sounds carries the stage and level over, so the note
+    // neither stops (the other set may be idle) nor jumps back into an attack.
+    const bool punchNow = curve == punchCurve;
+    if (punchNow != curveIsPunch)
+    {
+        const auto& from = curveIsPunch ? punch : smooth;
+        auto& to = punchNow ? punch : smooth;
+        to.stage = from.stage;
+        to.value = from.value;
+    }
+
+    curveIsPunch = punchNow;
     auto& s = curveIsPunch ? punch : smooth;
     const auto& shape = curveIsPunch ? punchShape : smoothShape;
 
@@ -129,7 +141,7 @@ float Envelope::next() noexcept
         advance (smooth, smoothShape);
     }
 
-    return smooth.value;
+    return (float) smooth.value;
 }
 
 void Envelope::start() noexcept

@@ -54,7 +54,7 @@ public:
     /** The stage of the selected curve. */
     Stage getStage() const noexcept { return curveIsPunch ? punch.stage : smooth.stage; }
 
-    float getValue() const noexcept { return smooth.value; }
+    float getValue() const noexcept { return (float) smooth.value; }
 
 private:
     struct CurveState
@@ -63,9 +63,11 @@ private:
         double rate = 48000.0;
         bool dirty = true;
         Stage stage = Stage::idle;
-        float value = 0.0f;
-        float sustain = 0.0f;
-        float attackCoeff = 0.0f, decayCoeff = 0.0f, releaseCoeff = 0.0f;
+        // Double precision: a 20 s attack steps by a few parts in 10^7 per sample, below what
+        // a float coefficient can hold without stretching the time by several percent.
+        double value = 0.0;
+        double sustain = 0.0;
+        double attackCoeff = 0.0, decayCoeff = 0.0, releaseCoeff = 0.0;
     };
 
     CurveState punch;

@@ -59,16 +59,15 @@ TEST (Envelope, AttackReachesOneInTheAttackTime)
 
 TEST (Envelope, LongAttacksKeepTheirTimeToAFractionOfAPercent)
 {
-    // The coefficients are single precision, so from about 0.1 s on the attack time drifts
-    // by a few samples, and a multi-second attack by some tenths of a percent.
+    // Up to the longest attack BLOOM can make (20 s + 4 s).
     for (const int curve : { smooth, punch })
         for (const double rate : { 88200.0, 96000.0 })
-            for (const float attack : { 0.1f, 1.0f, 4.0f })
+            for (const float attack : { 0.1f, 1.0f, 4.0f, 24.0f })
             {
                 SCOPED_TRACE (std::string (curveName (curve)) + " at " + std::to_string (rate) + " Hz, attack "
                               + std::to_string (attack) + " s");
                 auto e = makeEnvelope (rate, attack, 1.0f, 0.5f, 1.0f, curve);
-                EXPECT_NEAR (samplesToPeak (e) / (attack * rate), 1.0, 0.01) << "attack time / set time";
+                EXPECT_NEAR (samplesToPeak (e) / (attack * rate), 1.0, 1.0e-4) << "attack time / set time";
             }
 }
 
@@ -299,5 +298,28 @@ TEST (Envelope, ResetEnvelopeEqualsAFreshOne)
         fresh.prepare (96000.0);
         EXPECT_EQ (script (used, curve), script (fresh, curve)) << "rendered values, sample for sample";
         EXPECT_FALSE (used.isRunning()) << "the script's release has ended";
+    }
+}
+
+TEST (Envelope, CurveChangeWhileSoundingKeepsStageAndLevel)
+{
+    for (const int from : { smooth, punch })
+    {
+        const int to = from == smooth ? punch : smooth;
+        SCOPED_TRACE (std::string (curveName (from)) + " to " + curveName (to));
+
+        auto e = makeEnvelope (48000.0, 0.01f, 0.05f, 0.6f, 0.2f, from);
+        e.start();
+        run (e, 48000); // well into sustain
+        const float before = e.getValue();
+
+        e.setParameters (0.01f, 0.05f, 0.6f, 0.2f, to);
+        EXPECT_TRUE (e.isRunning()) << "the note keeps sounding";
+        EXPECT_EQ (e.getStage(), Envelope::Stage::sustain);
+        EXPECT_NEAR (e.next(), before, 1e-6f) << "no jump and no new attack";
+
+        e.release();
+        run (e, 48000);
+        EXPECT_FALSE (e.isRunning());
     }
 }
