@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <ctime>
 #include <functional>
 #include <vector>
@@ -24,12 +25,14 @@ double threadCpuSeconds()
 
 /** Renders about a second of audio per iteration through a prepared engine holding `notes`,
     and reports the realtime factor and the cost per voice and internal sample. `setup` states
-    the scene's parameter settings (echo, space, CUT and mono bass are off in every scene). */
+    the scene's parameter settings (echo, space, CUT and mono bass are off in every scene);
+    `texture`, when given, is the sample the voices' grains read. */
 void renderScene (benchmark::State& state, double rate, const std::function<void (ParamValues&)>& setup,
-                  const std::vector<int>& notes = {})
+                  const std::vector<int>& notes = {}, const TextureSample* texture = nullptr)
 {
     PolyEngine engine;
     engine.prepare (rate, blockSize);
+    engine.setTexture (texture);
 
     auto values = defaultParamValues();
     values[pid::echo_mix] = 0.0f;
@@ -110,6 +113,35 @@ void superPairScene (ParamValues& v)
     v[pid::layer_b_link] = 0.0f;
 }
 
+/** Eight seconds of a 220 Hz saw with a slow swell at 48 kHz, as a loaded sample would be. */
+TextureSample makeTexture()
+{
+    TextureSample t;
+    t.sampleRate = 48000.0;
+    t.data.resize (8 * 48000);
+    for (size_t i = 0; i < t.data.size(); ++i)
+    {
+        const double seconds = (double) i / t.sampleRate;
+        const double saw = 2.0 * (seconds * 220.0 - std::floor (seconds * 220.0)) - 1.0;
+        t.data[i] = (float) (0.8 * saw * (0.6 + 0.4 * std::sin (seconds * 1.7)));
+    }
+    return t;
+}
+
+/** The texture at full density with 500 ms grains: eight grains all the time. */
+void textureScene (ParamValues& v)
+{
+    v[pid::tex_level] = 0.7f;
+    v[pid::tex_density] = 1.0f;
+    v[pid::tex_size] = 500.0f;
+}
+
+void BM_TextureOneVoice (benchmark::State& state)
+{
+    static const TextureSample texture = makeTexture();
+    renderScene (state, 48000.0, textureScene, { 60 }, &texture);
+}
+
 void BM_IdleEngine44k (benchmark::State& state) { renderScene (state, 44100.0, noSetup); }
 void BM_IdleEngine48k (benchmark::State& state) { renderScene (state, 48000.0, noSetup); }
 void BM_InitOneVoice (benchmark::State& state) { renderScene (state, 48000.0, noSetup, { 60 }); }
@@ -126,5 +158,6 @@ BENCHMARK (BM_InitChord8)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Init32Notes)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Heavy8Notes)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_SuperPairOneVoice)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_TextureOneVoice)->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

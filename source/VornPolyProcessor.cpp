@@ -1,6 +1,7 @@
 #include "VornPolyProcessor.h"
 
 #include "engine/Tempo.h"
+#include "engine/TextureFile.h"
 #include "patch/FactoryPresets.h"
 
 using namespace vorn::poly;
@@ -12,6 +13,7 @@ constexpr int midiReserveBytes = 8192;
 constexpr int parameterVersion = 1;
 constexpr int firstOrbitParam = pid::orbit_run;
 constexpr int lastOrbitParam = pid::orbit_octave;
+constexpr juce::uint32 retiredTextureMs = 2000;
 
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParamSpec& spec)
 {
@@ -77,6 +79,7 @@ VornPolyProcessor::VornPolyProcessor()
 VornPolyProcessor::~VornPolyProcessor()
 {
     stopTimer();
+    engine.setTexture (nullptr);
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout VornPolyProcessor::createLayout()
@@ -247,6 +250,9 @@ void VornPolyProcessor::timerCallback()
     if (mm == nullptr || ! mm->isThisTheMessageThread())
         return;
 
+    // Only here, where textures are loaded, so the retired list has one thread.
+    freeRetiredTextures (juce::Time::getMillisecondCounter());
+
     if (const int learnedKey = midiMap->learned.exchange (0); learnedKey >= 1)
     {
         const int key = learnedKey - 1;
@@ -275,6 +281,32 @@ void VornPolyProcessor::timerCallback()
     {
         randomRequested = true;
     }
+}
+
+bool VornPolyProcessor::loadTexture (const juce::File& file)
+{
+    auto sample = readTextureFile (file);
+    if (sample == nullptr)
+        return false;
+
+    retireTexture();
+    texture = std::move (sample);
+    engine.setTexture (texture.get());
+    texturePath = file.getFullPathName();
+    return true;
+}
+
+void VornPolyProcessor::retireTexture()
+{
+    engine.setTexture (nullptr);
+    if (texture != nullptr)
+        retiredTextures.push_back ({ std::move (texture), juce::Time::getMillisecondCounter() });
+}
+
+void VornPolyProcessor::freeRetiredTextures (juce::uint32 nowMs)
+{
+    // Unsigned differences stay right across the counter's wrap.
+    std::erase_if (retiredTextures, [nowMs] (const RetiredTexture& r) { return nowMs - r.retiredMs > retiredTextureMs; });
 }
 
 void VornPolyProcessor::status (const juce::String& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/PolyEngine.h"
+#include "engine/TextureSample.h"
 #include "orbit/OrbitSequencer.h"
 #include "patch/MidiMap.h"
 #include "patch/PolyParams.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 /** The object the host drives: host parameters, engine, ORBIT, keyboard state, MIDI map and
     undo manager. processBlock is the only way audio is made. */
@@ -53,6 +55,24 @@ public:
     /** The display name of a MIDI target code: a parameter's name upper-cased or an action. */
     juce::String describeMidiTarget (int code) const;
 
+    /** Decodes `file` and makes it the texture every voice plays (message thread). Returns false,
+        keeping the current texture, when the file cannot be used. */
+    bool loadTexture (const juce::File& file);
+
+    /** Takes the current texture away from the engine; it is freed by the timer later. */
+    void retireTexture();
+
+    /** Frees the retired textures stamped more than 2000 ms before `nowMs` (the JUCE
+        millisecond counter); the timer calls this. */
+    void freeRetiredTextures (juce::uint32 nowMs);
+
+    /** The texture the engine plays, or nullptr; message thread. */
+    const vorn::poly::TextureSample* getTexture() const noexcept { return texture.get(); }
+    int getNumRetiredTextures() const noexcept { return (int) retiredTextures.size(); }
+
+    /** The full path of the loaded texture file; empty without one. */
+    const juce::String& getTexturePath() const noexcept { return texturePath; }
+
     /** Runs the 100 ms housekeeping; called by the timer and once from prepareToPlay. */
     void timerCallback() override;
 
@@ -85,6 +105,17 @@ private:
 
     juce::MidiBuffer engineMidi;
     juce::MidiBuffer subBlockMidi;
+
+    /** A replaced texture, kept until no engine call can still be reading it. */
+    struct RetiredTexture
+    {
+        std::unique_ptr<vorn::poly::TextureSample> sample;
+        juce::uint32 retiredMs = 0;
+    };
+
+    std::unique_ptr<vorn::poly::TextureSample> texture;
+    std::vector<RetiredTexture> retiredTextures;
+    juce::String texturePath;
     int subBlockSize = 512;
     int lastLatency = -1;
 

@@ -241,6 +241,7 @@ void PolyEngine::triggerVoice (Voice& v, int note, int key, int unisonIndex, flo
     if (fresh)
     {
         v.osc.startFresh (v.random);
+        v.texture.startFresh();
         v.filterA.reset();
         v.filterB.reset();
         v.driftOffset = bipolar (v.random);

@@ -104,7 +104,8 @@ void PolyEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuff
 {
     const int n = std::min (buffer.getNumSamples(), maxBlock);
 
-    // 1. Block values and the HOLD release edge.
+    // 1. Block values, the texture for this call and the HOLD release edge.
+    currentTexture = pendingTexture.load (std::memory_order_acquire);
     block = makeBlockValues (values);
     voiceControls = makeVoiceControls (values);
     const bool hold = values[pid::pad_hold] >= 0.5f;

@@ -2,6 +2,8 @@
 
 #include "engine/BlockValues.h"
 #include "engine/HalfbandDecimator.h"
+#include "engine/TextureGrains.h"
+#include "engine/TextureSample.h"
 #include "engine/Voice.h"
 #include "engine/VoiceControls.h"
 #include "fx/CutStage.h"
@@ -81,6 +83,14 @@ public:
     const VoiceControls& getVoiceControls() const noexcept { return voiceControls; }
     float getLfo2Value() const noexcept { return lfo2Value; }
     double getLfo2Phase() const noexcept { return lfo2Phase; }
+
+    /** The texture the voices play from the next call on; nullptr for none. Safe from any
+        thread. The sample must stay alive and unchanged while a call that began before this
+        one may still read it. */
+    void setTexture (const TextureSample* sample) noexcept { pendingTexture.exchange (sample, std::memory_order_acq_rel); }
+
+    /** The last grain start positions, for the editor. */
+    const GrainDisplay& getGrainDisplay() const noexcept { return grainDisplay; }
 
     /** Chord memory, safe from any thread: up to eight notes 0 .. 127. */
     void setChord (const std::vector<int>& notes);
@@ -185,6 +195,12 @@ private:
 
     std::array<std::atomic<int>, maxChordNotes> chordNotes {};
     std::atomic<int> chordCount { 0 };
+
+    // The texture: handed over by the processor, read once per call so every voice of the
+    // call sees the same sample.
+    std::atomic<const TextureSample*> pendingTexture { nullptr };
+    const TextureSample* currentTexture = nullptr;
+    GrainDisplay grainDisplay;
 
     // Editor taps.
     std::array<float, scopeSize> scope {};

@@ -3,6 +3,7 @@
 #include "engine/Envelope.h"
 #include "engine/Filter.h"
 #include "engine/OscillatorSection.h"
+#include "engine/TextureGrains.h"
 
 #include <juce_core/juce_core.h>
 
@@ -77,6 +78,7 @@ struct Voice
     vorn::Filter filterA;
     vorn::Filter filterB;
     Envelope ampA, filterEnvA, ampB, filterEnvB;
+    TextureGrains texture;
 
     // Modulation.
     float lfo1Phase = 0.0f;

@@ -60,6 +60,7 @@ constexpr int slotParams[8] = { pid::mod1_src, pid::mod2_src, pid::mod3_src, pid
                                 pid::mod5_src, pid::mod6_src, pid::mod7_src, pid::mod8_src };
 constexpr float envelopeOctaves = 7.0f;
 constexpr float cutoffSmoothingPerSecond = 200.0f;
+constexpr int minTextureFrames = 64;
 
 float unit (float v) noexcept
 {
@@ -182,7 +183,7 @@ void PolyEngine::updateVoiceControl (Voice& v, double beatSamples, int numSample
     o.feedbackA = 0.35f * unit (p[pid::fm_feedback_a] + sum[dstFeedback]);
     o.feedbackB = 0.35f * unit (p[pid::fm_feedback_b] + sum[dstFeedback]);
 
-    // 12-15. Levels and layer assignment.
+    // 12-13, 15. Levels and layer assignment.
     o.levelA = p[pid::osc_a_on] >= 0.5f ? p[pid::osc_a_level] : 0.0f;
     o.levelB = p[pid::osc_b_on] >= 0.5f ? unit (p[pid::osc_b_level] + sum[dstBLevel]) : 0.0f;
     o.levelSub = p[pid::sub_level];
@@ -192,7 +193,32 @@ void PolyEngine::updateVoiceControl (Voice& v, double beatSamples, int numSample
     o.subToB = nearestInt (p[pid::sub_layer]) == 1;
     o.noiseToB = nearestInt (p[pid::noise_layer]) == 1;
     v.osc.updateTickFlags();
-    v.bHasSound = o.levelB > 0.0f || (o.levelSub > 0.0f && o.subToB) || (o.levelNoise > 0.0f && o.noiseToB);
+
+    // 14. Texture: grain speed, size, spacing and where in the sample they start.
+    auto& tex = v.texture;
+    const TextureSample* sample = currentTexture;
+    const int frames = sample != nullptr ? sample->numFrames() : 0;
+    tex.active = frames > minTextureFrames && p[pid::tex_level] > 0.0f;
+    tex.toB = nearestInt (p[pid::tex_layer]) == 1;
+
+    if (tex.active)
+    {
+        const float keySemitones = p[pid::tex_keytrack] >= 0.5f ? v.currentPitch - 60.0f : 0.0f;
+        const float semitones = 12.0f * sum[dstPitch] + driftSemitones + bendSemitones + keySemitones + p[pid::tex_pitch];
+        const float density = 1.0f + 7.0f * p[pid::tex_density];
+
+        tex.increment = sample->sampleRate / internalRate * std::exp2 ((double) semitones / 12.0);
+        tex.grainLength = std::max (16.0f, (float) (internalRate * p[pid::tex_size] / 1000.0));
+        tex.interval = tex.grainLength / density;
+        tex.gain = p[pid::tex_level] / std::sqrt (density) * 1.6f;
+        tex.spray = p[pid::tex_spray];
+        tex.scanOffset = TextureGrains::frac (tex.scanOffset + numSamples / internalRate * p[pid::tex_scan] * sample->sampleRate / frames);
+        tex.position = TextureGrains::frac (0.15f * walk1 + 0.5f * sum[dstTexPosition] + p[pid::tex_position] + tex.scanOffset);
+    }
+
+    // Layer B sounds when anything is routed to it.
+    v.bHasSound = o.levelB > 0.0f || (o.levelSub > 0.0f && o.subToB) || (o.levelNoise > 0.0f && o.noiseToB)
+               || (tex.active && tex.toB);
 
     // 16-17. Filters: cutoff in octaves, smoothed over about 5 ms except on a fresh start.
     const float smoothing = std::min (cutoffSmoothingPerSecond * dt, 1.0f);

@@ -86,6 +86,7 @@ void PolyEngine::renderVoice (Voice& v, int offset, int numSamples) noexcept
     const double rate = getInternalRate();
     const bool link = block.link;
     const float fadeLength = (float) stealFadeLength();
+    const TextureSample* texture = currentTexture;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -110,7 +111,13 @@ void PolyEngine::renderVoice (Voice& v, int offset, int numSamples) noexcept
         }
 
         const bool ownPathB = block.bSeparate && v.bHasSound;
-        const auto layers = v.osc.process (v.random);
+        auto layers = v.osc.process (v.random);
+
+        if (v.texture.active && texture != nullptr)
+        {
+            const float grains = v.texture.next (*texture, v.random, grainDisplay);
+            (v.texture.toB ? layers.b : layers.a) += grains;
+        }
 
         const float envA = v.filterEnvA.next();
         const float envB = link ? envA : v.filterEnvB.next();

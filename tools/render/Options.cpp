@@ -74,9 +74,11 @@ juce::String usage()
 {
     return "usage: vorn-render (--phrase demo|chords|dense|arp|none | --midi FILE) [--preset N|NAME]\n"
            "                   [--set ID=VALUE ...] [--rate HZ] [--block N] [--bpm BPM]\n"
-           "                   [--tail SECONDS] [--seconds SECONDS] [--play [PPQ]] [--out FILE.wav]\n"
+           "                   [--tail SECONDS] [--seconds SECONDS] [--play [PPQ]] [--texture FILE]\n"
+           "                   [--out FILE.wav]\n"
            "  --phrase none     no MIDI at all; renders --seconds (default 10) of audio\n"
-           "  --play [PPQ]      the host transport plays from quarter note PPQ (default 0)";
+           "  --play [PPQ]      the host transport plays from quarter note PPQ (default 0)\n"
+           "  --texture FILE    loads a sample (wav, aiff, flac, ogg) as the TEXTURE";
 }
 
 std::optional<Options> parseOptions (const juce::StringArray& args, juce::String& error)
@@ -112,7 +114,8 @@ std::optional<Options> parseOptions (const juce::StringArray& args, juce::String
         }
 
         static const juce::StringArray withValue { "--midi", "--phrase", "--preset", "--set", "--rate",
-                                                   "--block", "--bpm", "--tail", "--seconds", "--out" };
+                                                   "--block", "--bpm", "--tail", "--seconds", "--out",
+                                                   "--texture" };
         if (! withValue.contains (a))
         {
             error = "unknown option '" + a + "'";
@@ -136,6 +139,8 @@ std::optional<Options> parseOptions (const juce::StringArray& args, juce::String
             o.preset = v;
         else if (a == "--out")
             o.outFile = v;
+        else if (a == "--texture")
+            o.texture = v;
         else if (a == "--set")
         {
             std::pair<int, float> set;

@@ -14,6 +14,7 @@ struct Options
     juce::String midiFile;
     juce::String phrase;
     juce::String preset;
+    juce::String texture;    // a sample file loaded as the texture before rendering
     std::vector<std::pair<int, float>> sets; // parameter index, real value
     double rate = 48000.0;
     int block = 512;

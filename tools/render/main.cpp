@@ -116,6 +116,13 @@ int run (const render::Options& options)
     if (preset >= 0)
         processor.loadFactoryPreset (preset);
 
+    if (options.texture.isNotEmpty())
+    {
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.texture);
+        if (! processor.loadTexture (file))
+            return fail ("cannot use " + file.getFullPathName() + " as a texture (needs a wav, aiff, flac or ogg file of 256 frames or more)");
+    }
+
     for (const auto& [index, value] : options.sets)
     {
         auto& p = processor.getParameter (index);
