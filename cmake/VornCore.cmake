@@ -22,9 +22,11 @@ file(GLOB_RECURSE VORN_CORE_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/source/orbit/*.cpp"
     "${CMAKE_SOURCE_DIR}/source/fx/*.cpp")
 
-add_library(vorn_core STATIC
-    ${VORN_CORE_SOURCES}
-    "${CMAKE_SOURCE_DIR}/source/VornPolyProcessor.cpp")
+set(VORN_PROCESSOR_SOURCES
+    "${CMAKE_SOURCE_DIR}/source/VornPolyProcessor.cpp"
+    "${CMAKE_SOURCE_DIR}/source/ProcessorSound.cpp")
+
+add_library(vorn_core STATIC ${VORN_CORE_SOURCES} ${VORN_PROCESSOR_SOURCES})
 
 set(VORN_JUCE_DEFINITIONS
     JUCE_WEB_BROWSER=0
@@ -54,7 +56,7 @@ target_link_libraries(vorn_core PUBLIC PkgConfig::SYSTEM_CODECS)
 # (compiled into this same target) do not get them.
 set(VORN_WARNING_FLAGS -Wall -Wextra -Wshadow -Wconversion -Wsign-conversion -Wfloat-equal
     -Wnon-virtual-dtor -Woverloaded-virtual -Wreorder -Wunused-parameter -Wsign-compare)
-set_source_files_properties(${VORN_CORE_SOURCES} "${CMAKE_SOURCE_DIR}/source/VornPolyProcessor.cpp"
+set_source_files_properties(${VORN_CORE_SOURCES} ${VORN_PROCESSOR_SOURCES}
     PROPERTIES COMPILE_OPTIONS "${VORN_WARNING_FLAGS}")
 
 # Everything that links the core (plug-in, tests, tools, benchmarks) uses this for its own sources.

@@ -293,6 +293,7 @@ bool VornPolyProcessor::loadTexture (const juce::File& file)
     texture = std::move (sample);
     engine.setTexture (texture.get());
     texturePath = file.getFullPathName();
+    missingTexturePath = {};
     return true;
 }
 
@@ -327,7 +328,10 @@ void VornPolyProcessor::setValues (const ParamValues& newValues, const juce::Str
         auto& param = *params[(size_t) i];
         const auto& spec = getParamSpec (i);
         const float current = raw[(size_t) i]->load();
-        const float target = juce::jlimit (spec.min, spec.max, newValues[(size_t) i]);
+        // Values from files and hosts may be anything: NaN counts as the default, the rest is
+        // clamped into the range.
+        const float wanted = newValues[(size_t) i];
+        const float target = std::isnan (wanted) ? spec.def : juce::jlimit (spec.min, spec.max, wanted);
 
         // Relative above 1: float values in the thousands cannot resolve an absolute 1e-6, and
         // a parameter that only went through the normalised round trip has not changed.
@@ -340,27 +344,6 @@ void VornPolyProcessor::setValues (const ParamValues& newValues, const juce::Str
     }
 
     tree.copyState();
-}
-
-void VornPolyProcessor::loadFactoryPreset (int index)
-{
-    const auto& presets = getFactoryPresets();
-    if ((unsigned) index >= presets.size())
-        return;
-
-    const auto& preset = presets[(size_t) index];
-    auto target = defaultParamValues();
-    for (const auto& [param, value] : preset.values)
-        target[(size_t) param] = value;
-
-    // A factory sound never changes the sequencer's settings.
-    for (int i = firstOrbitParam; i <= lastOrbitParam; ++i)
-        target[(size_t) i] = params[(size_t) i]->convertFrom0to1 (params[(size_t) i]->getValue());
-
-    setValues (target, "PRESET  " + preset.name);
-    engine.setChord (preset.chord);
-    presetName = preset.name;
-    currentProgram = index;
 }
 
 juce::String VornPolyProcessor::describeMidiTarget (int code) const
@@ -383,29 +366,3 @@ const juce::String VornPolyProcessor::getProgramName (int index)
     return (unsigned) index < presets.size() ? presets[(size_t) index].name : juce::String();
 }
 
-void VornPolyProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    auto state = tree.copyState();
-    state.removeChild (state.getChildWithName ("MIDI_MAP"), nullptr);
-    state.appendChild (midiMap->toTree(), nullptr);
-
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void VornPolyProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (tree.state.getType()))
-        return;
-
-    auto state = juce::ValueTree::fromXml (*xml);
-    const auto map = state.getChildWithName ("MIDI_MAP");
-    if (map.isValid())
-    {
-        midiMap->fromTree (map, true);
-        state.removeChild (map, nullptr);
-    }
-
-    tree.replaceState (state);
-}

@@ -2,6 +2,7 @@
 
 #include "engine/PolyEngine.h"
 #include "engine/TextureSample.h"
+#include "patch/Material.h"
 #include "orbit/OrbitSequencer.h"
 #include "patch/MidiMap.h"
 #include "patch/PolyParams.h"
@@ -49,8 +50,54 @@ public:
     /** Sets every parameter that differs from `values` as one named undo transaction. */
     void setValues (const vorn::poly::ParamValues& values, const juce::String& name);
 
-    /** Makes factory preset `index` the current sound; out-of-range indices do nothing. */
+    /** The part of a sound that is not a parameter. */
+    using Material = vorn::poly::Material;
+
+    /** Makes factory preset `index` the current sound as one undo step; out-of-range
+        indices do nothing. */
     void loadFactoryPreset (int index);
+
+    /** Loads a ".vornpoly" file as one undo step; false (nothing changed) when it is not one. */
+    bool loadUserPreset (const juce::File& file);
+
+    /** Saves the current sound to `file` (extension forced to .vornpoly) and takes its name. */
+    bool saveUserPreset (const juce::File& file);
+
+    /** Music / Kestrimo / VORN VUZO / Presets; not created here. */
+    static juce::File getUserPresetFolder();
+
+    /** The whole sound as a "VORN_POLY" tree, without the MIDI map. */
+    juce::ValueTree makeStateTree();
+
+    Material currentMaterial() const;
+    void applyMaterial (const Material& material);
+
+    /** Adds a material change already made (from `before` to now) to the current undo step. */
+    void addMaterialStep (const Material& before);
+
+    /** Resets the named parts as one undo step; returns the report for the status line. */
+    juce::String applyReset (const juce::StringArray& keys);
+
+    /** The 194 current real values, read from the host parameters. */
+    vorn::poly::ParamValues currentValues() const;
+
+    /** Sets a roll as one undo step "RANDOM  " + its name; keeps the sound from before the
+        first roll of a series for the ORIGINAL switch. */
+    void applyRandom (const vorn::poly::ParamValues& rolled, const juce::String& rollName);
+
+    /** Flips between the sound from before the rolls and the last roll, one undo step each
+        way; does nothing before the first roll. */
+    void switchRandomOriginal();
+
+    bool hasRandomOriginal() const noexcept { return randomHasOriginal; }
+    bool isShowingRandomOriginal() const noexcept { return randomShowingOriginal; }
+
+    /** Forgets the rolls: every sound load (host state, user or factory preset) calls it. */
+    void clearRandomState() noexcept
+    {
+        randomHasOriginal = false;
+        randomShowingOriginal = false;
+    }
 
     /** The display name of a MIDI target code: a parameter's name upper-cased or an action. */
     juce::String describeMidiTarget (int code) const;
@@ -116,6 +163,16 @@ private:
     std::unique_ptr<vorn::poly::TextureSample> texture;
     std::vector<RetiredTexture> retiredTextures;
     juce::String texturePath;
+    juce::String missingTexturePath; // a restored sound's sample that could not be loaded
+
+    vorn::poly::ParamValues randomOriginal {}; // the sound before the first roll of a series
+    vorn::poly::ParamValues randomLast {};     // the last roll, with edits made after it
+    bool randomHasOriginal = false;
+    bool randomShowingOriginal = false;
+
+    /** The texture the current sound names: the loaded one, else the missing one. */
+    juce::String textureString() const;
+
     int subBlockSize = 512;
     int lastLatency = -1;
 

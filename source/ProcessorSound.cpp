@@ -1,0 +1,326 @@
+// The sound as a whole: its material, the host's state blob, presets, undo steps and reset.
+
+#include "VornPolyProcessor.h"
+
+#include "patch/FactoryPresets.h"
+#include "patch/HistoryNames.h"
+#include "patch/ResetParts.h"
+#include "patch/StateTree.h"
+
+using namespace vorn::poly;
+
+namespace
+{
+constexpr int firstOrbitParam = pid::orbit_run;
+constexpr int lastOrbitParam = pid::orbit_octave;
+constexpr int actionSize = 10;
+
+/** A material change that has already been made: undo brings back the one before, redo the
+    one after. The undo manager's first perform is the change itself, so it does nothing. */
+class MaterialSwap : public juce::UndoableAction
+{
+public:
+    MaterialSwap (VornPolyProcessor& processor, Material beforeChange, Material afterChange)
+        : owner (processor), before (std::move (beforeChange)), after (std::move (afterChange))
+    {
+    }
+
+    bool perform() override
+    {
+        if (! skipFirstPerform)
+            owner.applyMaterial (after);
+        skipFirstPerform = false;
+        return true;
+    }
+
+    bool undo() override
+    {
+        owner.applyMaterial (before);
+        return true;
+    }
+
+    int getSizeInUnits() override { return actionSize; }
+
+private:
+    VornPolyProcessor& owner;
+    Material before, after;
+    bool skipFirstPerform = true;
+};
+
+/** A reset of one material part: the change and its way back. */
+class MaterialReset : public juce::UndoableAction
+{
+public:
+    MaterialReset (std::function<void()> change, std::function<void()> restore)
+        : doFn (std::move (change)), undoFn (std::move (restore))
+    {
+    }
+
+    bool perform() override
+    {
+        doFn();
+        return true;
+    }
+
+    bool undo() override
+    {
+        undoFn();
+        return true;
+    }
+
+    int getSizeInUnits() override { return actionSize; }
+
+private:
+    std::function<void()> doFn, undoFn;
+};
+} // namespace
+
+juce::String VornPolyProcessor::textureString() const
+{
+    return texturePath.isNotEmpty() ? texturePath : missingTexturePath;
+}
+
+Material VornPolyProcessor::currentMaterial() const
+{
+    Material m;
+    m.chord = engine.getChord();
+    m.orbit = orbit.toString();
+    m.texture = textureString();
+    m.presetName = presetName;
+    m.program = currentProgram;
+    return m;
+}
+
+void VornPolyProcessor::applyMaterial (const Material& m)
+{
+    engine.setChord (m.chord);
+
+    if (m.orbit.isNotEmpty())
+        orbit.fromString (m.orbit);
+
+    if (m.texture != textureString())
+    {
+        if (m.texture.isNotEmpty())
+        {
+            if (! loadTexture (juce::File (m.texture)))
+            {
+                retireTexture();
+                texturePath = {};
+                missingTexturePath = m.texture;
+            }
+        }
+        else
+        {
+            retireTexture();
+            texturePath = {};
+            missingTexturePath = {};
+        }
+    }
+
+    presetName = m.presetName;
+    currentProgram = m.program;
+}
+
+void VornPolyProcessor::addMaterialStep (const Material& before)
+{
+    undoManager.perform (new MaterialSwap (*this, before, currentMaterial()));
+}
+
+juce::ValueTree VornPolyProcessor::makeStateTree()
+{
+    auto t = tree.copyState();
+    state::writeMaterial (t, currentMaterial());
+    return t;
+}
+
+void VornPolyProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto t = makeStateTree();
+    t.appendChild (midiMap->toTree(), nullptr);
+
+    if (auto xml = t.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void VornPolyProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    auto t = juce::ValueTree::fromXml (*xml);
+    const auto map = t.getChildWithName (state::midiMapType);
+    if (map.isValid())
+        t.removeChild (map, nullptr);
+
+    if (t.hasType (tree.state.getType()))
+    {
+        tree.replaceState (t);
+        presetName = t.getProperty ("presetName", "INIT").toString();
+        applyMaterial (state::materialFromTree (t, currentMaterial()));
+        clearRandomState();
+    }
+
+    if (map.isValid())
+        midiMap->fromTree (map, true);
+}
+
+void VornPolyProcessor::loadFactoryPreset (int index)
+{
+    const auto& presets = getFactoryPresets();
+    if ((unsigned) index >= presets.size())
+        return;
+
+    const auto& preset = presets[(size_t) index];
+    auto target = defaultParamValues();
+    for (const auto& [param, value] : preset.values)
+        target[(size_t) param] = value;
+
+    // A factory sound never changes the sequencer's settings.
+    for (int i = firstOrbitParam; i <= lastOrbitParam; ++i)
+        target[(size_t) i] = raw[(size_t) i]->load();
+
+    const auto before = currentMaterial();
+    setValues (target, historyName ("PRESET  " + preset.name));
+    engine.setChord (preset.chord);
+    retireTexture();
+    texturePath = {};
+    missingTexturePath = {};
+    presetName = preset.name;
+    currentProgram = index;
+    addMaterialStep (before);
+    clearRandomState();
+}
+
+bool VornPolyProcessor::loadUserPreset (const juce::File& file)
+{
+    const auto t = state::readPresetFile (file);
+    const auto fileValues = state::valuesFromTree (t);
+    if (! fileValues)
+        return false;
+
+    const auto name = file.getFileNameWithoutExtension();
+    const auto before = currentMaterial();
+    setValues (*fileValues, historyName ("PRESET  " + name));
+
+    auto material = state::materialFromTree (t, before);
+    material.presetName = name;
+    applyMaterial (material);
+    addMaterialStep (before);
+    clearRandomState();
+    return true;
+}
+
+bool VornPolyProcessor::saveUserPreset (const juce::File& chosen)
+{
+    const auto file = chosen.withFileExtension ("vornpoly");
+    presetName = file.getFileNameWithoutExtension();
+    return state::writeXmlSafely (makeStateTree(), file);
+}
+
+juce::File VornPolyProcessor::getUserPresetFolder()
+{
+    return state::getUserPresetFolder();
+}
+
+juce::String VornPolyProcessor::applyReset (const juce::StringArray& keys)
+{
+    auto target = currentValues();
+
+    juce::StringArray names;
+    for (const auto& part : getResetParts())
+    {
+        if (part.material || ! keys.contains (part.key))
+            continue;
+        names.add (part.key);
+        for (int p : part.params)
+            target[(size_t) p] = getParamSpec (p).def;
+    }
+
+    const bool planets = keys.contains ("PLANETS") && orbit.pattern.countPlanets() > 0;
+    const bool chord = keys.contains ("CHORD") && ! engine.getChord().empty();
+    const bool sample = keys.contains ("SAMPLE") && (texturePath.isNotEmpty() || missingTexturePath.isNotEmpty());
+    for (const auto& [counts, key] : { std::pair { planets, "PLANETS" }, std::pair { chord, "CHORD" }, std::pair { sample, "SAMPLE" } })
+        if (counts)
+            names.add (key);
+
+    if (names.isEmpty())
+        return "NOTHING TO RESET: NO PLANETS, NO CHORD, NO SAMPLE";
+
+    const auto label = "RESET  " + names.joinIntoString (" ");
+    setValues (target, label);
+
+    if (planets)
+    {
+        const auto saved = orbit.toString();
+        undoManager.perform (new MaterialReset ([this] { orbit.pattern.clear(); }, [this, saved] { orbit.fromString (saved); }));
+    }
+
+    if (chord)
+    {
+        const auto saved = engine.getChord();
+        undoManager.perform (new MaterialReset ([this] { engine.setChord ({}); }, [this, saved] { engine.setChord (saved); }));
+    }
+
+    if (sample)
+    {
+        const auto saved = textureString();
+        undoManager.perform (new MaterialReset (
+            [this] {
+                retireTexture();
+                texturePath = {};
+                missingTexturePath = {};
+            },
+            [this, saved] {
+                if (! loadTexture (juce::File (saved)))
+                    missingTexturePath = saved;
+            }));
+    }
+
+    // Stamp the step that holds all of this: the pending transaction when nothing was recorded
+    // (no parameter changed), else the newest one.
+    undoManager.setCurrentTransactionName (historyName (label));
+
+    return label + "  (UNDO takes it back)";
+}
+
+ParamValues VornPolyProcessor::currentValues() const
+{
+    ParamValues current {};
+    for (int i = 0; i < numParams; ++i)
+        current[(size_t) i] = raw[(size_t) i]->load();
+    return current;
+}
+
+void VornPolyProcessor::applyRandom (const ParamValues& rolled, const juce::String& rollName)
+{
+    // A roll made while the original is showing starts a new series from that sound.
+    if (! randomHasOriginal || randomShowingOriginal)
+    {
+        randomOriginal = currentValues();
+        randomHasOriginal = true;
+    }
+
+    setValues (rolled, historyName ("RANDOM  " + rollName));
+    randomLast = rolled;
+    randomShowingOriginal = false;
+}
+
+void VornPolyProcessor::switchRandomOriginal()
+{
+    if (! randomHasOriginal)
+        return;
+
+    if (randomShowingOriginal)
+    {
+        setValues (randomLast, historyName ("BACK TO RANDOM"));
+    }
+    else
+    {
+        // Edits made after the roll belong to its side of the comparison.
+        randomLast = currentValues();
+        setValues (randomOriginal, historyName ("ORIGINAL"));
+    }
+
+    randomShowingOriginal = ! randomShowingOriginal;
+}
