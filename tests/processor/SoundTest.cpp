@@ -1,0 +1,290 @@
+#include "patch/FactoryPresets.h"
+#include "patch/HistoryNames.h"
+#include "patch/ResetParts.h"
+#include "patch/StateTree.h"
+#include "support/Render.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace vorn::poly;
+
+namespace
+{
+/** A processor with a temporary folder for sample and preset files. */
+struct SoundFixture : ::testing::Test
+{
+    SoundFixture()
+    {
+        folder.createDirectory();
+        p->prepareToPlay (48000.0, 256);
+    }
+
+    ~SoundFixture() override { folder.deleteRecursively(); }
+
+    float real (int index) const
+    {
+        auto& param = p->getParameter (index);
+        return param.convertFrom0to1 (param.getValue());
+    }
+
+    void set (int index, float value)
+    {
+        auto& param = p->getParameter (index);
+        param.setValueNotifyingHost (param.convertTo0to1 (value));
+    }
+
+    /** A short sine written as a WAV file. */
+    juce::File writeSample (const juce::String& name)
+    {
+        const auto file = folder.getChildFile (name);
+        juce::AudioBuffer<float> audio (1, 4800);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (0, i, 0.5f * std::sin (0.05f * (float) i));
+
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.release(), 48000.0, 1, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        return file;
+    }
+
+    juce::MemoryBlock blob()
+    {
+        juce::MemoryBlock b;
+        p->getStateInformation (b);
+        return b;
+    }
+
+    juce::File folder = juce::File::createTempFile ("sound");
+    std::unique_ptr<VornPolyProcessor> p = std::make_unique<VornPolyProcessor>();
+};
+} // namespace
+
+TEST_F (SoundFixture, HostBlobRestoresEverythingAndKeepsAMissingSamplesPath)
+{
+    const auto sample = writeSample ("pad.wav");
+    ASSERT_TRUE (p->loadTexture (sample));
+    set (pid::filter_cutoff, 440.0f);
+    p->engine.setChord ({ 48, 55, 58 });
+    p->orbit.loadPattern (2);
+    const auto pattern = p->orbit.toString();
+    p->presetName = "Dark";
+    const auto saved = blob();
+    sample.deleteFile();
+
+    auto restored = std::make_unique<VornPolyProcessor>();
+    restored->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_NEAR (restored->getParameter (pid::filter_cutoff).convertFrom0to1 (restored->getParameter (pid::filter_cutoff).getValue()), 440.0f, 0.5f);
+    EXPECT_EQ (restored->engine.getChord(), (std::vector<int> { 48, 55, 58 }));
+    EXPECT_EQ (restored->orbit.toString(), pattern);
+    EXPECT_EQ (restored->presetName, "Dark");
+    EXPECT_EQ (restored->getTexture(), nullptr) << "the file is gone";
+    EXPECT_EQ (restored->currentMaterial().texture, sample.getFullPathName()) << "kept for the next save";
+
+    const auto again = restored->makeStateTree();
+    EXPECT_EQ (again["texture"].toString(), sample.getFullPathName());
+}
+
+TEST_F (SoundFixture, BadBlobsChangeNothing)
+{
+    set (pid::drift, 0.9f);
+    const auto before = p->makeStateTree();
+    const auto good = blob();
+
+    auto bytes = [] (const void* data, size_t size) { return juce::MemoryBlock (data, size); };
+    std::vector<juce::MemoryBlock> bad;
+    bad.push_back (bytes (good.getData(), good.getSize() / 2));         // truncated XML
+    bad.push_back (bytes (good.getData(), 6));                          // shorter than the header
+    auto wrongMagic = good;
+    static_cast<char*> (wrongMagic.getData())[0] ^= 0x55;
+    bad.push_back (wrongMagic);
+    auto zeroLength = good;
+    std::memset (static_cast<char*> (zeroLength.getData()) + 4, 0, 4);
+    bad.push_back (zeroLength);
+    juce::MemoryBlock notXml;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("X"), notXml);
+    std::memcpy (static_cast<char*> (notXml.getData()) + 8, "<<<<", 4);
+    bad.push_back (notXml);
+
+    for (size_t i = 0; i < bad.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        p->setStateInformation (bad[i].getData(), (int) bad[i].getSize());
+        EXPECT_TRUE (p->makeStateTree().isEquivalentTo (before));
+    }
+}
+
+TEST_F (SoundFixture, AbsurdValuesInABlobAreClampedOrIgnored)
+{
+    auto t = p->makeStateTree();
+    auto setChildValue = [&t] (const char* id, const juce::var& value) {
+        t.getChildWithProperty ("id", id).setProperty ("value", value, nullptr);
+    };
+    setChildValue ("filter_cutoff", 1.0e30);
+    setChildValue ("drift", -5.0);
+    setChildValue ("voice_count", 99);
+    setChildValue ("unison", "lots");
+    t.appendChild (juce::ValueTree ("PARAM", { { "id", "no_such_param" }, { "value", 3 } }), nullptr);
+
+    juce::MemoryBlock b;
+    juce::AudioProcessor::copyXmlToBinary (*t.createXml(), b);
+    p->setStateInformation (b.getData(), (int) b.getSize());
+
+    EXPECT_FLOAT_EQ (real (pid::filter_cutoff), 20000.0f);
+    EXPECT_FLOAT_EQ (real (pid::drift), 0.0f);
+    EXPECT_EQ (p->getParameter (pid::voice_count).getCurrentValueAsText(), "32");
+    EXPECT_GE (real (pid::unison), 1.0f);
+
+    const auto out = vorn::test::renderProcessor (*p, 4800, { vorn::test::noteOn (0, 60) });
+    EXPECT_TRUE (vorn::test::allFinite (out));
+}
+
+TEST_F (SoundFixture, ABlobOfAnotherTypeOnlyBringsItsMidiMap)
+{
+    set (pid::drift, 0.9f);
+    juce::ValueTree other ("SOMETHING_ELSE");
+    juce::ValueTree map ("MIDI_MAP");
+    map.appendChild (juce::ValueTree ("LINK", { { "channel", 2 }, { "cc", 7 }, { "param", "master_volume" } }), nullptr);
+    other.appendChild (map, nullptr);
+
+    juce::MemoryBlock b;
+    juce::AudioProcessor::copyXmlToBinary (*other.createXml(), b);
+    p->setStateInformation (b.getData(), (int) b.getSize());
+
+    EXPECT_FLOAT_EQ (real (pid::drift), 0.9f);
+    ASSERT_EQ (p->midiMap->getLinks().size(), 1u);
+    EXPECT_EQ (p->midiMap->getLinks()[0].target, pid::master_volume);
+    p->midiMap->forgetAll();
+}
+
+TEST_F (SoundFixture, UserPresetsAreOneStepUnderTheFileName)
+{
+    set (pid::drift, 0.9f);
+    p->engine.setChord ({ 50, 53 });
+    p->presetName = "Before";
+
+    juce::ValueTree t (state::rootType);
+    t.setProperty ("presetName", "Foo", nullptr);
+    t.setProperty ("chord", "48 55", nullptr);
+    t.appendChild (juce::ValueTree ("PARAM", { { "id", "filter_cutoff" }, { "value", 500.0 } }), nullptr);
+    const auto file = folder.getChildFile ("Bar.vornpoly");
+    ASSERT_TRUE (state::writeXmlSafely (t, file));
+
+    ASSERT_TRUE (p->loadUserPreset (file));
+    EXPECT_NEAR (real (pid::filter_cutoff), 500.0f, 0.1f);
+    EXPECT_FLOAT_EQ (real (pid::drift), 0.25f) << "a parameter the file leaves out takes its default";
+    EXPECT_EQ (p->presetName, "Bar");
+    EXPECT_EQ (p->engine.getChord(), (std::vector<int> { 48, 55 }));
+    EXPECT_EQ (historyLabelOf (p->undoManager.getUndoDescription()), "PRESET  Bar");
+
+    p->undoManager.undo();
+    EXPECT_FLOAT_EQ (real (pid::drift), 0.9f);
+    EXPECT_EQ (p->presetName, "Before");
+    EXPECT_EQ (p->engine.getChord(), (std::vector<int> { 50, 53 }));
+
+    EXPECT_FALSE (p->loadUserPreset (folder.getChildFile ("missing.vornpoly")));
+    EXPECT_FALSE (p->loadUserPreset (folder));
+}
+
+TEST_F (SoundFixture, SavingNamesTheSoundAfterTheFile)
+{
+    set (pid::filter_reso, 0.7f);
+    const auto file = folder.getChildFile ("Dark");
+    ASSERT_TRUE (p->saveUserPreset (file));
+    EXPECT_EQ (p->presetName, "Dark");
+
+    const auto written = state::readPresetFile (folder.getChildFile ("Dark.vornpoly"));
+    ASSERT_TRUE (written.isValid());
+    EXPECT_FALSE (written.getChildWithName ("MIDI_MAP").isValid()) << "presets never carry the MIDI map";
+    EXPECT_NEAR ((float) written.getChildWithProperty ("id", "filter_reso")["value"], 0.7f, 1e-6f);
+    EXPECT_TRUE (folder.getChildFile ("Dark.vornpoly").loadFileAsString().contains ("\r\n"));
+}
+
+TEST_F (SoundFixture, FactoryPresetsKeepOrbitAndUndoBringsTheSampleBack)
+{
+    ASSERT_EQ (getFactoryPresets().size(), 108u);
+    EXPECT_EQ (p->getProgramName (5), "Shimmer Strings");
+    EXPECT_EQ (p->getProgramName (107), "Noise Riser");
+
+    const auto sample = writeSample ("air.wav");
+    ASSERT_TRUE (p->loadTexture (sample));
+    set (pid::orbit_run, 1.0f);
+    set (pid::orbit_rate, 4.0f);
+    p->orbit.loadPattern (1);
+    const auto pattern = p->orbit.toString();
+
+    p->loadFactoryPreset (6);
+    EXPECT_EQ (p->presetName, "Chord Memory Pad");
+    EXPECT_EQ (p->getCurrentProgram(), 6);
+    EXPECT_EQ (p->engine.getChord(), (std::vector<int> { 48, 55, 58, 62, 65 }));
+    EXPECT_FLOAT_EQ (real (pid::orbit_run), 1.0f);
+    EXPECT_FLOAT_EQ (real (pid::orbit_rate), 4.0f);
+    EXPECT_EQ (p->orbit.toString(), pattern);
+    EXPECT_EQ (p->getTexture(), nullptr);
+
+    p->undoManager.undo();
+    ASSERT_NE (p->getTexture(), nullptr) << "undo loads the sample again";
+    EXPECT_TRUE (p->engine.getChord().empty());
+    p->undoManager.redo();
+    EXPECT_EQ (p->getTexture(), nullptr);
+
+    // INIT: every non-ORBIT parameter back to its default, chord cleared.
+    p->loadFactoryPreset (0);
+    for (int i = 0; i < numParams; ++i)
+    {
+        if (i < pid::orbit_run || i > pid::orbit_octave)
+        {
+            EXPECT_NEAR (real (i), getParamSpec (i).def, 1e-3f * std::max (1.0f, getParamSpec (i).def)) << getParamSpec (i).id;
+        }
+    }
+    EXPECT_TRUE (p->engine.getChord().empty());
+
+    // Loading the preset that is already current is still a step (its material step).
+    p->undoManager.clearUndoHistory();
+    p->loadFactoryPreset (0);
+    EXPECT_TRUE (p->undoManager.canUndo());
+
+    p->loadFactoryPreset (108);
+    p->loadFactoryPreset (-1);
+    EXPECT_EQ (p->getCurrentProgram(), 0);
+}
+
+TEST_F (SoundFixture, ResetTakesPartsBackAsOneStep)
+{
+    EXPECT_EQ (p->applyReset ({ "FILTER" }), "RESET  FILTER  (UNDO takes it back)");
+    EXPECT_FALSE (p->undoManager.canUndo()) << "nothing changed, no step";
+
+    p->orbit.pattern.clear();
+    EXPECT_EQ (p->applyReset ({ "PLANETS" }), "NOTHING TO RESET: NO PLANETS, NO CHORD, NO SAMPLE");
+
+    const auto sample = writeSample ("s.wav");
+    ASSERT_TRUE (p->loadTexture (sample));
+    p->orbit.loadPattern (0);
+    const auto pattern = p->orbit.toString();
+    p->engine.setChord ({ 60, 64 });
+    set (pid::filter_cutoff, 300.0f);
+    set (pid::orbit_run, 1.0f);
+
+    juce::StringArray everything;
+    for (const auto& part : getResetParts())
+        everything.add (part.key);
+    const auto report = p->applyReset (everything);
+    EXPECT_EQ (report, "RESET  OSC SUB FILTER ENV VOICE LFO MOD PAD TEXTURE FX ECHO SPACE OUTPUT ORBIT PLANETS CHORD SAMPLE  (UNDO takes it back)");
+    EXPECT_EQ (historyLabelOf (p->undoManager.getUndoDescription()),
+               "RESET  OSC SUB FILTER ENV VOICE LFO MOD PAD TEXTURE FX ECHO SPACE OUTPUT ORBIT PLANETS CHORD SAMPLE");
+    EXPECT_EQ (p->orbit.pattern.countPlanets(), 0);
+    EXPECT_TRUE (p->engine.getChord().empty());
+    EXPECT_EQ (p->getTexture(), nullptr);
+    EXPECT_FLOAT_EQ (real (pid::filter_cutoff), 6000.0f);
+
+    p->undoManager.undo();
+    EXPECT_EQ (p->orbit.toString(), pattern);
+    EXPECT_EQ (p->engine.getChord(), (std::vector<int> { 60, 64 }));
+    EXPECT_NE (p->getTexture(), nullptr);
+    EXPECT_NEAR (real (pid::filter_cutoff), 300.0f, 0.1f);
+    EXPECT_FLOAT_EQ (real (pid::orbit_run), 1.0f);
+}
