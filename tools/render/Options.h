@@ -25,6 +25,8 @@ struct Options
     bool play = false;       // the host transport runs from playPpq
     double playPpq = 0.0;
     juce::String outFile;
+    juce::String savePreset; // the sound after --preset and --set, written as a .vornpoly file
+    bool listPresets = false;
     bool help = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include "VornPolyProcessor.h"
 #include "patch/FactoryPresets.h"
+#include "patch/StateTree.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -62,6 +63,16 @@ int findPreset (const juce::String& text)
     return -1;
 }
 
+void listPresets()
+{
+    const auto& presets = poly::getFactoryPresets();
+    for (size_t i = 0; i < presets.size(); ++i)
+        std::cout << i << "  " << presets[i].name << "  (" << presets[i].category << ")" << std::endl;
+
+    for (const auto& file : poly::state::listUserPresets())
+        std::cout << "user  " << file.getFileNameWithoutExtension() << "  (" << file.getFullPathName() << ")" << std::endl;
+}
+
 void showProgress (double fraction)
 {
     const int width = 40;
@@ -106,8 +117,12 @@ int run (const render::Options& options)
         events = std::move (*phrase);
     }
 
+    // A preset is a file when it names one (or has the extension), else a factory program.
+    const auto presetFile = juce::File::getCurrentWorkingDirectory().getChildFile (options.preset);
+    const bool presetIsFile = options.preset.isNotEmpty()
+                           && (options.preset.endsWithIgnoreCase (".vornpoly") || presetFile.existsAsFile());
     int preset = -1;
-    if (options.preset.isNotEmpty() && (preset = findPreset (options.preset)) < 0)
+    if (options.preset.isNotEmpty() && ! presetIsFile && (preset = findPreset (options.preset)) < 0)
         return fail ("unknown preset '" + options.preset + "'");
 
     VornPolyProcessor processor;
@@ -115,6 +130,9 @@ int run (const render::Options& options)
 
     if (preset >= 0)
         processor.loadFactoryPreset (preset);
+
+    if (presetIsFile && ! processor.loadUserPreset (presetFile))
+        return fail ("not a readable .vornpoly preset: " + presetFile.getFullPathName());
 
     if (options.texture.isNotEmpty())
     {
@@ -127,6 +145,13 @@ int run (const render::Options& options)
     {
         auto& p = processor.getParameter (index);
         p.setValueNotifyingHost (p.convertTo0to1 (value));
+    }
+
+    if (options.savePreset.isNotEmpty())
+    {
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.savePreset);
+        if (! processor.saveUserPreset (file))
+            return fail ("cannot write " + file.withFileExtension ("vornpoly").getFullPathName());
     }
 
     RenderPlayHead playHead;
@@ -233,6 +258,12 @@ int main (int argc, char** argv)
     if (options->help)
     {
         std::cout << render::usage() << std::endl;
+        return 0;
+    }
+
+    if (options->listPresets)
+    {
+        listPresets();
         return 0;
     }
 
