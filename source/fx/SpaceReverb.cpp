@@ -3,6 +3,7 @@
 #include "engine/Saturation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -43,6 +44,10 @@ constexpr float inputGain = 0.35f;
 constexpr float outputGain = 0.3f;
 constexpr float shimmerGain = 0.55f;
 
+// Within this distance of its target the size counts as settled. The glide's float steps
+// stall short of the target by up to about 5e-4 at 192 kHz, never by more than this.
+constexpr float settledSize = 1.0e-3f;
+
 // Recirculating states below about -300 dB are set to zero so long silent tails end in exact
 // zeros instead of sinking into subnormals, with or without flush-to-zero.
 inline float flush (float x) noexcept
@@ -78,6 +83,20 @@ float readLinear (const std::vector<float>& line, int32_t writeIndex, double del
     return a + frac * (line[static_cast<size_t> (i1)] - a);
 }
 
+// The sample a whole number of samples behind the write position.
+float readWhole (const std::vector<float>& line, int32_t writeIndex, int32_t delay) noexcept
+{
+    int32_t i = writeIndex - delay;
+    if (i < 0)
+        i += static_cast<int32_t> (line.size());
+    return line[static_cast<size_t> (i)];
+}
+
+inline bool sameBits (float a, float b) noexcept
+{
+    return std::bit_cast<uint32_t> (a) == std::bit_cast<uint32_t> (b);
+}
+
 inline int32_t advance (int32_t index, int32_t length) noexcept
 {
     return index + 1 < length ? index + 1 : 0;
@@ -110,7 +129,14 @@ void SpaceReverb::prepare (double sampleRate, int)
     springBottomCoeff = onePoleCoeff (180.0, rate);
     shimmerLowCoeff = onePoleCoeff (300.0, rate);
 
+    setCharacter (currentType);
+    decayStale = preStale = true;
     reset();
+}
+
+void SpaceReverb::setCharacter (int32_t type) noexcept
+{
+    coeffs.modStep = (type == cloud ? 0.17 : 0.31) / rate;
 }
 
 void SpaceReverb::reset() noexcept
@@ -187,23 +213,37 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
     {
         currentType = type;
         reset();
+        setCharacter (type);
     }
 
     const Shape& shape = shapes[type];
     const bool frozen = params.freeze;
     const float h = frozen ? 1.0f : 1.0f - 0.85f * std::clamp (std::clamp (params.damping, 0.0f, 1.0f) * shape.dampingScale, 0.0f, 1.0f);
     const float g = shape.diffusion;
+
     const float decaySeconds = std::clamp (params.decaySeconds, 0.2f, shape.maxDecaySeconds);
-    // Line gain 10^(-3 delay / (rate T)) written as exp (decayPerSample * delay).
-    const auto decayPerSample = static_cast<float> (-3.0 * std::numbers::ln10 / (rate * static_cast<double> (decaySeconds)));
-    const double modStep = (type == cloud ? 0.17 : 0.31) / rate;
+    if (decayStale || ! sameBits (decaySeconds, decayKeySeconds))
+    {
+        // Line gain 10^(-3 delay / (rate T)) written as exp (decayPerSample * delay).
+        decayKeySeconds = decaySeconds;
+        coeffs.decayPerSample = static_cast<float> (-3.0 * std::numbers::ln10 / (rate * static_cast<double> (decaySeconds)));
+        decayStale = false;
+    }
+
+    const auto preLength = static_cast<int32_t> (preDelay.size());
+    if (preStale || ! sameBits (params.preDelayMs, preKeyMs))
+    {
+        preKeyMs = params.preDelayMs;
+        const double preMs = std::clamp (static_cast<double> (params.preDelayMs), 0.0, 250.0);
+        coeffs.preSamples = std::clamp (static_cast<int32_t> (preMs * rate / 1000.0), 0, preLength - 2);
+        preStale = false;
+    }
+
+    // A local copy, so the line writes cannot make the compiler reload it every sample.
+    const Coefficients c = coeffs;
     const float depth = shape.depthSamples;
     const float targetSize = std::clamp (params.size, 0.0f, 1.0f);
     const float level = params.mix;
-
-    const auto preLength = static_cast<int32_t> (preDelay.size());
-    const double preMs = std::clamp (static_cast<double> (params.preDelayMs), 0.0, 250.0);
-    const int32_t preSamples = std::clamp (static_cast<int32_t> (preMs * rate / 1000.0), 0, preLength - 2);
 
     const bool springInput = type == spring && ! frozen;
     const bool shimmerInput = type == shimmer && ! frozen;
@@ -212,6 +252,11 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
     {
         smoothedSize = flush (smoothedSize + (targetSize - smoothedSize) * sizeGlide);
         const double lineScale = std::min (static_cast<double> (smoothedSize * shape.scale + shape.base), maxLineScale);
+
+        // A frozen tail goes round the tank for good, and the slight low-pass of every
+        // fractional read would wear it away; once the size has settled the lines are read at
+        // whole samples, so the modulation then moves them a sample at a time.
+        const bool wholeSamples = frozen && std::abs (targetSize - smoothedSize) < settledSize;
 
         float x = 0.0f;
         if (! frozen)
@@ -227,7 +272,7 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
             x = flush (x + shimmerFeedback());
 
         preDelay[static_cast<size_t> (preIndex)] = x;
-        int32_t readIndex = preIndex - preSamples;
+        int32_t readIndex = preIndex - c.preSamples;
         if (readIndex < 0)
             readIndex += preLength;
         float e = preDelay[static_cast<size_t> (readIndex)];
@@ -245,7 +290,7 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
         const double theta = 2.0 * std::numbers::pi * modPhase;
         const auto m1 = static_cast<float> (std::sin (theta));
         const auto m2 = static_cast<float> (std::sin (1.53 * theta + 1.1));
-        modPhase += modStep;
+        modPhase += c.modStep;
         modPhase -= std::floor (modPhase);
 
         std::array<float, numLines> y;
@@ -261,10 +306,11 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
 
             const auto maxDelay = static_cast<double> (lines[j].size()) - 4.0;
             const double delay = std::clamp (lineBaseSamples[j] * lineScale + static_cast<double> (mod), 2.0, maxDelay);
-            const float v = readLinear (lines[j], lineIndex[j], delay);
+            const float v = wholeSamples ? readWhole (lines[j], lineIndex[j], static_cast<int32_t> (delay + 0.5))
+                                         : readLinear (lines[j], lineIndex[j], delay);
 
             dampState[j] = flush (dampState[j] + (v - dampState[j]) * h);
-            y[j] = frozen ? dampState[j] : dampState[j] * std::exp (decayPerSample * static_cast<float> (delay));
+            y[j] = frozen ? dampState[j] : dampState[j] * std::exp (c.decayPerSample * static_cast<float> (delay));
         }
 
         const float s = y[0] + y[1], u = y[2] + y[3], v = y[4] + y[5], w = y[6] + y[7];

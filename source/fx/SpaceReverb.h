@@ -13,8 +13,10 @@ namespace vorn
     Six characters (HALL, ROOM, PLATE, SPRING, SHIMMER, CLOUD) set line lengths, diffusion,
     modulation depth, damping and the decay limit; SPRING adds an all-pass chirp chain and a
     band-passed output, SHIMMER feeds an octave-up copy of its output back into its input.
-    FREEZE stops input, damping and decay so the tank holds its content. Size glides at about
-    2 Hz. Runs at the host rate and adds its output, times `mix`, into the caller's buffers. */
+    FREEZE stops input, damping and decay so the tank holds its content; once the size has
+    settled the frozen lines are read at whole samples, so no interpolation dulls the held
+    tail. Size glides at about 2 Hz. Runs at the host rate and adds its output, times `mix`,
+    into the caller's buffers. */
 class SpaceReverb
 {
 public:
@@ -54,6 +56,7 @@ private:
     static constexpr int numDiffusers = 4;
     static constexpr int numSpringStages = 12;
 
+    void setCharacter (int32_t type) noexcept;
     float springChain (float x) noexcept;
     float shimmerFeedback() noexcept;
 
@@ -93,5 +96,19 @@ private:
     float springBottomCoeff = 0.0f;
     float shimmerLowCoeff = 0.0f;
     double shimmerWindow = 1.0;
+
+    // Derived from the rate and character in setCharacter, and from the decay and pre-delay
+    // when those change, so that a one-sample call costs no divisions.
+    struct Coefficients
+    {
+        double modStep = 0.0;        // modulation cycles per sample
+        float decayPerSample = 0.0f; // natural log of the line gain per sample of delay
+        int32_t preSamples = 0;
+    };
+
+    Coefficients coeffs;
+    float decayKeySeconds = 0.0f; // the limited decay and the pre-delay they were made for
+    float preKeyMs = 0.0f;
+    bool decayStale = true, preStale = true;
 };
 } // namespace vorn

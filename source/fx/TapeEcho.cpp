@@ -5,6 +5,7 @@
 #include "engine/Saturation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -57,6 +58,11 @@ T limit (T x, T low, T high) noexcept
     return x > low ? (x < high ? x : high) : low;
 }
 
+inline bool sameBits (float a, float b) noexcept
+{
+    return std::bit_cast<uint32_t> (a) == std::bit_cast<uint32_t> (b);
+}
+
 inline double wrapUnit (double phase) noexcept
 {
     return phase >= 1.0 ? phase - 1.0 : phase;
@@ -69,6 +75,7 @@ void TapeEcho::prepare (double sampleRate)
     const auto length = static_cast<size_t> (lineSeconds * rate) + lineGuard;
     lineL.resize (length);
     lineR.resize (length);
+    setCharacter (lastType);
     reset();
 }
 
@@ -82,6 +89,19 @@ void TapeEcho::reset() noexcept
     toneL = toneR = highL = highR = tone2L = tone2R = 0.0f;
 }
 
+void TapeEcho::setCharacter (int32_t type) noexcept
+{
+    const auto& character = characters[type];
+    const double lengthD = static_cast<double> (lineL.size());
+    coeffs.maxRead = lengthD - readMargin;
+    coeffs.maxDelay = std::max (1.0, type == reverse ? 0.5 * lengthD - readMargin : coeffs.maxRead);
+    coeffs.glide = 1.0 - std::exp (-1.0 / (character.glideSeconds * rate));
+    coeffs.highPass = static_cast<float> (1.0 - std::exp (-twoPi * character.highPassHz / rate));
+    coeffs.wowStep = character.wowHz / rate;
+    coeffs.flutterStep = flutterHz / rate;
+    toneStale = wowStale = true;
+}
+
 void TapeEcho::process (const float* inL, const float* inR, float* outL, float* outR, int numSamples, const Params& params) noexcept
 {
     if (lineL.empty() || outL == nullptr || outR == nullptr || numSamples <= 0)
@@ -93,27 +113,34 @@ void TapeEcho::process (const float* inL, const float* inR, float* outL, float* 
         // Switching character restarts from silence rather than reinterpreting old repeats.
         lastType = type;
         reset();
+        setCharacter (type);
     }
 
     const auto& character = characters[type];
     const auto length = static_cast<int32_t> (lineL.size());
     const double lengthD = static_cast<double> (length);
-    const double maxRead = lengthD - readMargin;
-    const double maxDelay = std::max (1.0, type == reverse ? 0.5 * lengthD - readMargin : maxRead);
-    const double target = limit (params.delaySamples, 1.0, maxDelay);
+    const double target = limit (params.delaySamples, 1.0, coeffs.maxDelay);
     if (smoothedDelay <= 0.0)
         smoothedDelay = target;
 
-    const double glide = 1.0 - std::exp (-1.0 / (character.glideSeconds * rate));
     const float toneHz = limit (std::min (params.toneHz, character.toneCapHz), 200.0f, 16000.0f);
-    const auto toneCoef = static_cast<float> (1.0 - std::exp (-twoPi * toneHz / rate));
-    const auto highCoef = static_cast<float> (1.0 - std::exp (-twoPi * character.highPassHz / rate));
+    if (toneStale || ! sameBits (toneHz, toneKeyHz))
+    {
+        toneKeyHz = toneHz;
+        coeffs.tone = static_cast<float> (1.0 - std::exp (-twoPi * toneHz / rate));
+        toneStale = false;
+    }
 
-    const double wowDepth = character.wowDepth * static_cast<double> (limit (params.wow, 0.0f, 1.0f));
-    const double wowSamples = wowSamplesPerRate * rate * wowDepth;
-    const double flutterSamples = flutterSamplesPerRate * rate * wowDepth;
-    const double wowStep = character.wowHz / rate;
-    const double flutterStep = flutterHz / rate;
+    const float wow = limit (params.wow, 0.0f, 1.0f);
+    if (wowStale || ! sameBits (wow, wowKey))
+    {
+        wowKey = wow;
+        const double wowDepth = character.wowDepth * static_cast<double> (wow);
+        coeffs.wowSamples = wowSamplesPerRate * rate * wowDepth;
+        coeffs.flutterSamples = flutterSamplesPerRate * rate * wowDepth;
+        wowStale = false;
+    }
+    const bool modulated = character.wowDepth > 0.0 && wow > 0.0f;
 
     const float feedback = limit (params.feedback, 0.0f, maxFeedback);
     const bool hardClip = type == digital && feedback <= 1.0f;
@@ -122,19 +149,22 @@ void TapeEcho::process (const float* inL, const float* inR, float* outL, float* 
     const bool filteredOut = type == bucket;
     const float level = params.level;
 
+    // A local copy, so the line writes cannot make the compiler reload it every sample.
+    const Coefficients c = coeffs;
+
     for (int n = 0; n < numSamples; ++n)
     {
-        smoothedDelay += (target - smoothedDelay) * glide;
+        smoothedDelay += (target - smoothedDelay) * c.glide;
         const double write = static_cast<double> (writeIndex);
 
         float tapL = 0.0f, tapR = 0.0f;
         if (type != reverse)
         {
             double delay = smoothedDelay;
-            if (wowDepth > 0.0)
-                delay += wowSamples * std::sin (twoPi * wowPhase) + flutterSamples * std::sin (twoPi * flutterPhase);
+            if (modulated)
+                delay += c.wowSamples * std::sin (twoPi * wowPhase) + c.flutterSamples * std::sin (twoPi * flutterPhase);
 
-            double position = write - std::clamp (delay, 1.0, maxRead);
+            double position = write - std::clamp (delay, 1.0, c.maxRead);
             if (position < 0.0)
                 position += lengthD;
 
@@ -148,7 +178,7 @@ void TapeEcho::process (const float* inL, const float* inR, float* outL, float* 
             const double head = std::max (smoothedDelay, minReverseHead);
             for (const double q : { reversePhase, wrapUnit (reversePhase + 0.5) })
             {
-                double position = write - std::clamp (2.0 * head * q + 1.0, 1.0, maxRead);
+                double position = write - std::clamp (2.0 * head * q + 1.0, 1.0, c.maxRead);
                 if (position < 0.0)
                     position += lengthD;
 
@@ -159,19 +189,19 @@ void TapeEcho::process (const float* inL, const float* inR, float* outL, float* 
             reversePhase = wrapUnit (reversePhase + 1.0 / head);
         }
 
-        toneL = flush (toneL + (tapL - toneL) * toneCoef);
-        toneR = flush (toneR + (tapR - toneR) * toneCoef);
+        toneL = flush (toneL + (tapL - toneL) * c.tone);
+        toneR = flush (toneR + (tapR - toneR) * c.tone);
         float filteredL = toneL, filteredR = toneR;
         if (twoPoles)
         {
-            tone2L = flush (tone2L + (toneL - tone2L) * toneCoef);
-            tone2R = flush (tone2R + (toneR - tone2R) * toneCoef);
+            tone2L = flush (tone2L + (toneL - tone2L) * c.tone);
+            tone2R = flush (tone2R + (toneR - tone2R) * c.tone);
             filteredL = tone2L;
             filteredR = tone2R;
         }
 
-        highL = flush (highL + (filteredL - highL) * highCoef);
-        highR = flush (highR + (filteredR - highR) * highCoef);
+        highL = flush (highL + (filteredL - highL) * c.highPass);
+        highR = flush (highR + (filteredR - highR) * c.highPass);
         const float fbInL = filteredL - highL;
         const float fbInR = filteredR - highR;
 
@@ -200,8 +230,8 @@ void TapeEcho::process (const float* inL, const float* inR, float* outL, float* 
 
         if (++writeIndex >= length)
             writeIndex = 0;
-        wowPhase = wrapUnit (wowPhase + wowStep);
-        flutterPhase = wrapUnit (flutterPhase + flutterStep);
+        wowPhase = wrapUnit (wowPhase + c.wowStep);
+        flutterPhase = wrapUnit (flutterPhase + c.flutterStep);
     }
 }
 } // namespace vorn

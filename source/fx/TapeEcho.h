@@ -47,6 +47,7 @@ public:
     void process (const float* inL, const float* inR, float* outL, float* outR, int numSamples, const Params& params) noexcept;
 
 private:
+    void setCharacter (int32_t type) noexcept;
 
     double rate = 44100.0;
     std::vector<float> lineL, lineR;
@@ -58,5 +59,21 @@ private:
     float tone2L = 0.0f, tone2R = 0.0f;
     double reversePhase = 0.0;
     int32_t lastType = tape;
+
+    // Derived from the rate, the line length and the character in setCharacter, and from the
+    // tone and wow when those change, so that a one-sample call costs no exponentials.
+    struct Coefficients
+    {
+        double glide = 0.0;                            // delay smoother step
+        double maxRead = 0.0, maxDelay = 1.0;          // samples
+        double wowStep = 0.0, flutterStep = 0.0;       // cycles per sample
+        double wowSamples = 0.0, flutterSamples = 0.0; // modulation depths in samples
+        float tone = 0.0f, highPass = 0.0f;            // one-pole steps
+    };
+
+    Coefficients coeffs;
+    float toneKeyHz = 0.0f; // the limited tone and wow they were made for
+    float wowKey = 0.0f;
+    bool toneStale = true, wowStale = true;
 };
 } // namespace vorn

@@ -165,6 +165,18 @@ double energyDb (const std::vector<double>& x, int from, int length)
     return 10.0 * std::log10 (sum + 1.0e-300);
 }
 
+// Energy (dB) of both channels over [from, from + length).
+double stereoEnergyDb (const Stereo& s, int from, int length)
+{
+    double sum = 0.0;
+    for (int i = from; i < from + length; ++i)
+    {
+        const auto at = static_cast<size_t> (i);
+        sum += static_cast<double> (s.left[at]) * s.left[at] + static_cast<double> (s.right[at]) * s.right[at];
+    }
+    return 10.0 * std::log10 (sum + 1.0e-300);
+}
+
 // Hann-windowed single-bin DFT level (dB) of the mono sum over [from, from + length).
 double levelDb (const Stereo& s, double hz, int from, int length)
 {
@@ -307,8 +319,8 @@ TEST (SpaceReverb, PreDelayShiftsTheOnsetToTheSample)
 TEST (SpaceReverb, FreezeHoldsTheTailThenReleasesIt)
 {
     // Decay 0.5 s and full damping would empty the tank within a second if either acted
-    // while frozen. The low band is measured: the tank's linear interpolation slowly dulls
-    // the highs of a held tail.
+    // while frozen. The whole band is measured, and the highs on their own: a fractional
+    // read on every trip round the tank would dull them within seconds.
     const int window = samples (1.0);
     for (int type = 0; type < 6; ++type)
     {
@@ -324,14 +336,19 @@ TEST (SpaceReverb, FreezeHoldsTheTailThenReleasesIt)
         p.freeze = false;
         out.append (render (reverb, silence (samples (2.0)), p));
 
-        const auto low = band (out, 250.0);
-        const double held = energyDb (low, samples (1.5), window);
+        const auto high = band (out, 6000.0, true);
+        const double held = stereoEnergyDb (out, samples (1.5), window);
+        const double heldHigh = energyDb (high, samples (1.5), window);
         for (int second = 2; second <= 11; ++second)
-            EXPECT_NEAR (energyDb (low, samples (second), window), held, 1.0)
-                << "energy below 250 Hz " << second - 1 << " s into FREEZE against 0.5 s in (dB)";
+        {
+            EXPECT_NEAR (stereoEnergyDb (out, samples (second), window), held, 1.0)
+                << "energy " << second - 1 << " s into FREEZE against 0.5 s in (dB)";
+            EXPECT_NEAR (energyDb (high, samples (second), window), heldHigh, 1.0)
+                << "energy above 6 kHz " << second - 1 << " s into FREEZE against 0.5 s in (dB)";
+        }
 
-        EXPECT_LT (energyDb (low, samples (13.0), samples (0.2)) - energyDb (low, samples (11.8), samples (0.2)), -40.0)
-            << "energy below 250 Hz 1.2 s after FREEZE ends (dB)";
+        EXPECT_LT (stereoEnergyDb (out, samples (13.0), samples (0.2)) - stereoEnergyDb (out, samples (11.8), samples (0.2)), -40.0)
+            << "energy 1.2 s after FREEZE ends (dB)";
     }
 }
 
