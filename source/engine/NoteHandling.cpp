@@ -407,6 +407,13 @@ void PolyEngine::finishStealFade (Voice& v) noexcept
     }
 }
 
+void PolyEngine::setRandomSeed (juce::int64 seed) noexcept
+{
+    random.setSeed (seed);
+    for (size_t i = 0; i < voices.size(); ++i)
+        voices[i].random.setSeed (seed + (juce::int64) i + 1);
+}
+
 int PolyEngine::countBusyVoices() const noexcept
 {
     int count = 0;

@@ -98,6 +98,10 @@ public:
 
     int voiceLimit() const noexcept;
 
+    /** Makes every random draw repeatable: the engine's generator takes `seed`, voice i takes
+        seed + i + 1. Renders that must match (tests, comparisons) call this first. */
+    void setRandomSeed (juce::int64 seed) noexcept;
+
     double getHostRate() const noexcept { return hostRate; }
     double getInternalRate() const noexcept { return hostRate * oversampling; }
     int getOversampling() const noexcept { return oversampling; }

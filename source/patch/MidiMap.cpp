@@ -196,6 +196,25 @@ void MidiMap::forgetAll()
     saveDefault();
 }
 
+juce::StringArray MidiMap::overviewLines (const std::function<juce::String (int)>& describeTarget) const
+{
+    constexpr int maxLines = 48;
+    const auto all = getLinks();
+    juce::StringArray lines;
+
+    for (size_t i = 0; i < all.size() && i < (size_t) maxLines; ++i)
+        lines.add ("CC " + juce::String (all[i].cc) + "  ch " + juce::String (all[i].channel) + "   >   "
+                   + describeTarget (all[i].target));
+
+    if (all.size() > (size_t) maxLines)
+        lines.add ("... and " + juce::String ((int) all.size() - maxLines) + " more");
+
+    if (all.empty())
+        lines.add ("Nothing learned yet");
+
+    return lines;
+}
+
 juce::String MidiMap::getMidiActionName (int action)
 {
     return action >= 0 && action < numActions ? actionNames[action] : "";

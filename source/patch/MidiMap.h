@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace vorn
@@ -51,6 +52,10 @@ public:
     void forgetAll();
 
     static juce::String getMidiActionName (int action);
+
+    /** The links overview's lines: one per link in cell order ("CC 74  ch 1   >   CUTOFF"),
+        at most 48, then "... and N more"; "Nothing learned yet" without links. */
+    juce::StringArray overviewLines (const std::function<juce::String (int)>& describeTarget) const;
 
     const std::vector<juce::RangedAudioParameter*> parameters;
     const juce::String productName;

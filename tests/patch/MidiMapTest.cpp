@@ -1,3 +1,4 @@
+#include "support/AllocationGuard.h"
 #include "support/Render.h"
 
 #include <gtest/gtest.h>
@@ -133,4 +134,69 @@ TEST_F (MidiMapFixture, TreeRoundTripClampsChannelsAndControllers)
 
     processor.midiMap->fromTree (juce::ValueTree ("SOMETHING_ELSE"), false);
     EXPECT_EQ (processor.midiMap->getLinks().size(), 2u) << "a tree of another type changes nothing";
+}
+
+TEST_F (MidiMapFixture, ProgramChangeAndNextPresetLoadFactorySounds)
+{
+    play ({ { 0, juce::MidiMessage::programChange (1, 5) } });
+    processor.timerCallback();
+    EXPECT_EQ (processor.getCurrentProgram(), 5);
+    ASSERT_EQ (statusLines.size(), 1);
+    EXPECT_EQ (statusLines[0], "MIDI  |  PROGRAM 5  |  SHIMMER STRINGS");
+
+    // 127, 127, 0, 127: two rising edges, two presets on.
+    link (1, 22, vorn::MidiMap::actionBase + 1);
+    for (int value : { 127, 127, 0, 127 })
+    {
+        play ({ controller (0, 22, value) });
+        processor.timerCallback();
+    }
+    EXPECT_EQ (processor.getCurrentProgram(), 7);
+    EXPECT_EQ (statusLines[statusLines.size() - 1], "MIDI  |  " + processor.presetName.toUpperCase());
+
+    link (1, 23, vorn::MidiMap::actionBase + 2);
+    processor.loadFactoryPreset (0);
+    play ({ controller (0, 23, 127) });
+    processor.timerCallback();
+    EXPECT_EQ (processor.getCurrentProgram(), 107) << "previous wraps round";
+}
+
+TEST_F (MidiMapFixture, OverviewShowsFortyEightLinksThenACount)
+{
+    auto describe = [this] (int code) { return processor.describeMidiTarget (code); };
+    EXPECT_EQ (processor.midiMap->overviewLines (describe), juce::StringArray ("Nothing learned yet"));
+
+    for (int cc = 0; cc < 60; ++cc)
+        link (1, cc, pid::drift);
+    link (1, 0, pid::filter_cutoff);
+    const auto lines = processor.midiMap->overviewLines (describe);
+    ASSERT_EQ (lines.size(), 49);
+    EXPECT_EQ (lines[0], "CC 0  ch 1   >   CUTOFF");
+    EXPECT_EQ (lines[48], "... and 12 more");
+}
+
+TEST_F (MidiMapFixture, LearningAndBoundControllersAllocateNothing)
+{
+    link (1, 1, pid::filter_cutoff);
+    link (1, 2, pid::pad_hold);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+
+    std::size_t allocations = 0;
+    for (int block = 0; block < 50; ++block)
+    {
+        if (block % 10 == 0)
+            processor.midiMap->learnTarget.store (pid::drift);
+
+        midi.clear();
+        for (int i = 0; i < 8; ++i)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 1 + i % 3, (block * 13 + i * 17) % 128), i * 30);
+        buffer.clear();
+
+        vorn::test::AllocationGuard guard;
+        processor.processBlock (buffer, midi);
+        allocations += guard.count();
+    }
+    EXPECT_EQ (allocations, 0u);
 }
