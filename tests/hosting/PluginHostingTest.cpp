@@ -107,13 +107,15 @@ TEST_P (Hosting, ShowsItsNameParametersAndStereoOutput)
     EXPECT_EQ (p->getTotalNumInputChannels(), 0);
     EXPECT_EQ (p->getTotalNumOutputChannels(), 2);
 
-    // Every automatable parameter but the wrapper's bypass is one of the synth's 194. A VST3
+    // Every automatable parameter but the wrapper's own is one of the synth's 194. A VST3
     // host lists them in table order, then the wrapper's hidden MIDI-controller parameters
     // (VST3 delivers controllers only that way); an LV2 host lists ports by symbol.
     const auto& params = p->getParameters();
     juce::StringArray names;
+    // The VST3 wrapper also adds its program-change parameter, since the synth has programs.
+    const bool vst3 = juce::String (GetParam().format) == "VST3";
     for (auto* param : params)
-        if (param->isAutomatable() && param != p->getBypassParameter())
+        if (param->isAutomatable() && param != p->getBypassParameter() && ! (vst3 && param->getName (100) == "Program"))
             names.add (param->getName (100));
 
     ASSERT_EQ (names.size(), numParams);
