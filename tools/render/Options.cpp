@@ -75,14 +75,16 @@ juce::String usage()
     return "usage: vorn-render (--phrase demo|chords|dense|arp|none | --midi FILE) [--preset N|NAME]\n"
            "                   [--set ID=VALUE ...] [--rate HZ] [--block N] [--bpm BPM]\n"
            "                   [--tail SECONDS] [--seconds SECONDS] [--play [PPQ]] [--texture FILE]\n"
-           "                   [--save-preset FILE.vornpoly] [--list-presets]\n"
+           "                   [--save-preset FILE.vornpoly] [--list-presets] [--report-presets DIR]\n"
            "                   [--out FILE.wav]\n"
            "  --phrase none     no MIDI at all; renders --seconds (default 10) of audio\n"
            "  --play [PPQ]      the host transport plays from quarter note PPQ (default 0)\n"
            "  --texture FILE    loads a sample (wav, aiff, flac, ogg) as the TEXTURE\n"
            "  --preset P        a factory program number or name, or a .vornpoly file\n"
            "  --save-preset F   writes the sound (after --preset and --set) as a .vornpoly file\n"
-           "  --list-presets    prints the factory programs and the user presets, then stops";
+           "  --list-presets    prints the factory programs and the user presets, then stops\n"
+           "  --report-presets DIR  renders every factory program on its category's phrase into\n"
+           "                    DIR (one WAV each) and writes DIR/report.csv, then stops";
 }
 
 std::optional<Options> parseOptions (const juce::StringArray& args, juce::String& error)
@@ -125,7 +127,7 @@ std::optional<Options> parseOptions (const juce::StringArray& args, juce::String
 
         static const juce::StringArray withValue { "--midi", "--phrase", "--preset", "--set", "--rate",
                                                    "--block", "--bpm", "--tail", "--seconds", "--out",
-                                                   "--texture", "--save-preset" };
+                                                   "--texture", "--save-preset", "--report-presets" };
         if (! withValue.contains (a))
         {
             error = "unknown option '" + a + "'";
@@ -153,6 +155,8 @@ std::optional<Options> parseOptions (const juce::StringArray& args, juce::String
             o.texture = v;
         else if (a == "--save-preset")
             o.savePreset = v;
+        else if (a == "--report-presets")
+            o.reportDir = v;
         else if (a == "--set")
         {
             std::pair<int, float> set;

@@ -27,6 +27,7 @@ struct Options
     juce::String outFile;
     juce::String savePreset; // the sound after --preset and --set, written as a .vornpoly file
     bool listPresets = false;
+    juce::String reportDir;  // renders every factory preset on its category's phrase into here
     bool help = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Options.h"
 #include "Phrases.h"
+#include "PresetReport.h"
 
 #include "VornPolyProcessor.h"
 #include "patch/FactoryPresets.h"
@@ -95,6 +96,86 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
 
     stream.release();
     return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+/** Renders factory preset `index` on its category's phrase at 48 kHz, seeded so reports repeat. */
+juce::AudioBuffer<float> renderPresetPhrase (int index, const render::PresetPhrase& phrase, double rate, int blockSize)
+{
+    VornPolyProcessor processor;
+    processor.setPlayConfigDetails (0, 2, rate, blockSize);
+    processor.loadFactoryPreset (index);
+    processor.prepareToPlay (rate, blockSize);
+    processor.engine.setRandomSeed (1);
+
+    std::vector<std::pair<int, juce::MidiMessage>> events;
+    for (const auto& n : phrase.notes)
+    {
+        events.emplace_back ((int) std::llround (n.start * rate), juce::MidiMessage::noteOn (1, n.key, n.velocity));
+        events.emplace_back ((int) std::llround ((n.start + n.length) * rate), juce::MidiMessage::noteOff (1, n.key));
+    }
+    std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b)
+                      { return a.first < b.first || (a.first == b.first && a.second.isNoteOff() && b.second.isNoteOn()); });
+
+    const int total = (int) std::ceil (phrase.seconds * rate);
+    juce::AudioBuffer<float> out (2, total);
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    size_t next = 0;
+
+    for (int start = 0; start < total; start += blockSize)
+    {
+        const int length = std::min (blockSize, total - start);
+        block.setSize (2, length, false, false, true);
+        block.clear();
+        midi.clear();
+        for (; next < events.size() && events[next].first < start + length; ++next)
+            midi.addEvent (events[next].second, std::max (0, events[next].first - start));
+        processor.processBlock (block, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            out.copyFrom (ch, start, block, ch, 0, length);
+    }
+    return out;
+}
+
+/** One WAV per factory preset and a CSV of level, brightness, attack and size. */
+int reportPresets (const juce::String& folder)
+{
+    const auto dir = juce::File::getCurrentWorkingDirectory().getChildFile (folder);
+    if (! dir.createDirectory())
+        return fail ("cannot create " + dir.getFullPathName());
+
+    const double rate = 48000.0;
+    juce::String csv = "index,name,category,peak_dbfs,rms_dbfs,centroid_hz,attack_ms,parameters\n";
+    const auto& presets = poly::getFactoryPresets();
+
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        const auto& preset = presets[i];
+        const bool chordMemory = ! preset.chord.empty();
+        const auto phrase = render::presetPhrase (preset.category, chordMemory);
+        const auto audio = renderPresetPhrase ((int) i, phrase, rate, 512);
+        const auto m = render::measurePreset (audio, rate, phrase);
+
+        const auto fileName = juce::String (i).paddedLeft ('0', 3) + " "
+                            + preset.name.replaceCharacters ("/+ ", "__-") + ".wav";
+        if (! writeWav (dir.getChildFile (fileName), audio, rate))
+            return fail ("cannot write " + dir.getChildFile (fileName).getFullPathName());
+
+        csv << (int) i << ",\"" << preset.name << "\"," << preset.category << "," << juce::String (m.peakDb, 2) << ","
+            << juce::String (m.rmsDb, 2) << "," << juce::String (juce::roundToInt (m.centroidHz)) << "," << juce::String (m.attackMs, 1)
+            << "," << (int) preset.values.size() << "\n";
+        if (isatty (STDERR_FILENO))
+            showProgress ((double) (i + 1) / (double) presets.size());
+    }
+
+    if (isatty (STDERR_FILENO))
+        std::cerr << "\r" << std::string (50, ' ') << "\r";
+
+    const auto report = dir.getChildFile ("report.csv");
+    if (! report.replaceWithText (csv))
+        return fail ("cannot write " + report.getFullPathName());
+    std::cout << "wrote " << presets.size() << " renders and " << report.getFullPathName() << std::endl;
+    return 0;
 }
 
 int run (const render::Options& options)
@@ -266,6 +347,9 @@ int main (int argc, char** argv)
         listPresets();
         return 0;
     }
+
+    if (options->reportDir.isNotEmpty())
+        return reportPresets (options->reportDir);
 
     return run (*options);
 }
