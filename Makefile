@@ -1,12 +1,17 @@
 # make demo   installs what is missing, builds, and renders the demo phrase to out/demo.wav
 # make test   installs what is missing, builds, and runs the whole test suite
+# make fuzz   builds the libFuzzer targets with clang in build-fuzz and runs each FUZZ_SECONDS
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 GENERATOR_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=Release
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: setup configure build demo test bench install-plugins clean
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = state-blob preset-file midi-map pattern
+
+.PHONY: setup configure build demo test bench install-plugins fuzz-build fuzz clean
 
 setup:
 	@./tools/setup.sh
@@ -24,6 +29,7 @@ demo: configure
 
 test: build
 	cd $(BUILD_DIR) && xvfb-run -a ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=10
 
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target vorn-bench
@@ -35,5 +41,15 @@ install-plugins: build
 	cp -r "$(BUILD_DIR)/VornVuzo_artefacts/Release/VST3/VORN VUZO.vst3" $(HOME)/.vst3/
 	cp -r "$(BUILD_DIR)/VornVuzo_artefacts/Release/LV2/VORN VUZO.lv2" $(HOME)/.lv2/
 
+# The fuzz build has its own folder: clang, sanitizers and libFuzzer, only the core and the targets.
+fuzz-build: setup
+	@if [ ! -f $(FUZZ_DIR)/build.ninja ]; then \
+		CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DVORN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo; fi
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+
+# Each target runs over a fresh copy of its seed corpus, so new inputs never land in fuzz/corpus.
+fuzz: fuzz-build
+	./fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 clean:
-	rm -rf $(BUILD_DIR) out
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR) out

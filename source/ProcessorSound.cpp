@@ -5,7 +5,10 @@
 #include "patch/FactoryPresets.h"
 #include "patch/HistoryNames.h"
 #include "patch/ResetParts.h"
+#include "patch/SafeXml.h"
 #include "patch/StateTree.h"
+
+#include <cmath>
 
 using namespace vorn::poly;
 
@@ -144,11 +147,22 @@ void VornPolyProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VornPolyProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // The blob's text starts after its 8-byte header.
+    constexpr int headerBytes = 8;
+    if (sizeInBytes <= headerBytes || ! vorn::isSafeXmlText (static_cast<const char*> (data) + headerBytes, (size_t) (sizeInBytes - headerBytes)))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr)
+    if (xml == nullptr || vorn::hasRepeatedAttribute (*xml))
         return;
 
     auto t = juce::ValueTree::fromXml (*xml);
+
+    // A value that is not a number counts as the parameter's default.
+    for (auto child : t)
+        if (child.hasProperty ("value") && std::isnan ((double) child["value"]))
+            child.removeProperty ("value", nullptr);
+
     const auto map = t.getChildWithName (state::midiMapType);
     if (map.isValid())
         t.removeChild (map, nullptr);

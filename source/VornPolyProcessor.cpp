@@ -11,8 +11,6 @@ namespace
 constexpr int minSubBlock = 32;
 constexpr int midiReserveBytes = 8192;
 constexpr int parameterVersion = 1;
-constexpr int firstOrbitParam = pid::orbit_run;
-constexpr int lastOrbitParam = pid::orbit_octave;
 constexpr juce::uint32 retiredTextureMs = 2000;
 
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParamSpec& spec)

@@ -127,7 +127,7 @@ public:
     static vorn::poly::PolyEngine::Transport transportFrom (juce::AudioPlayHead* playHead) noexcept;
 
     const vorn::poly::ParamValues& getSnapshot() const noexcept { return values; }
-    juce::RangedAudioParameter& getParameter (int index) const { return *params[(size_t) index]; }
+    juce::RangedAudioParameter& param (int index) const { return *params[(size_t) index]; }
 
     juce::UndoManager undoManager;
     std::function<void (const juce::String&)> onStatus;

@@ -1,5 +1,7 @@
 #include "patch/MidiMap.h"
 
+#include "patch/SafeXml.h"
+
 namespace vorn
 {
 namespace
@@ -70,7 +72,10 @@ void MidiMap::fromTree (const juce::ValueTree& tree, bool saveAfter)
 
         if (child.hasProperty (actionId))
         {
-            code = actionBase + (int) child.getProperty (actionId);
+            const int action = child.getProperty (actionId);
+            if (action < 0 || action >= numActions)
+                continue;
+            code = actionBase + action;
         }
         else
         {
@@ -120,11 +125,7 @@ void MidiMap::saveDefault() const
 
 void MidiMap::loadDefault()
 {
-    const auto file = defaultFile();
-    if (! file.existsAsFile())
-        return;
-
-    if (auto xml = juce::XmlDocument::parse (file))
+    if (auto xml = parseXmlFileSafely (defaultFile()))
         fromTree (juce::ValueTree::fromXml (*xml), false);
 }
 

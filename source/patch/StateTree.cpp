@@ -1,5 +1,7 @@
 #include "patch/StateTree.h"
 
+#include "patch/SafeXml.h"
+
 namespace vorn::poly::state
 {
 const juce::Identifier rootType { "VORN_POLY" };
@@ -113,10 +115,7 @@ juce::Array<juce::File> listUserPresets()
 
 juce::ValueTree readPresetFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return {};
-
-    const auto xml = juce::XmlDocument::parse (file);
+    const auto xml = parseXmlFileSafely (file);
     if (xml == nullptr)
         return {};
 

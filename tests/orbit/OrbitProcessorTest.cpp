@@ -10,7 +10,7 @@ namespace
 {
 void setParameter (VornPolyProcessor& p, int index, float value)
 {
-    auto& param = p.getParameter (index);
+    auto& param = p.param (index);
     param.setValueNotifyingHost (param.convertTo0to1 (value));
 }
 

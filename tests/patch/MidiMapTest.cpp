@@ -24,7 +24,7 @@ struct MidiMapFixture : ::testing::Test
 
     float real (int index) const
     {
-        auto& p = processor.getParameter (index);
+        auto& p = processor.param (index);
         return p.convertFrom0to1 (p.getValue());
     }
 

@@ -136,9 +136,9 @@ TEST (PolyParams, LayoutMakesHostParametersInTableOrder)
         EXPECT_FLOAT_EQ (processor.getSnapshot()[(size_t) i], spec.def);
     }
 
-    auto& cutoff = processor.getParameter (pid::filter_cutoff);
+    auto& cutoff = processor.param (pid::filter_cutoff);
     EXPECT_FLOAT_EQ (cutoff.convertFrom0to1 (0.5f), 1000.0f);
     EXPECT_EQ (cutoff.getCurrentValueAsText(), "6.00 kHz");
-    EXPECT_EQ (processor.getParameter (pid::voice_count).getCurrentValueAsText(), "16");
-    EXPECT_EQ (processor.getParameter (pid::unison).getNumSteps(), 8);
+    EXPECT_EQ (processor.param (pid::voice_count).getCurrentValueAsText(), "16");
+    EXPECT_EQ (processor.param (pid::unison).getNumSteps(), 8);
 }

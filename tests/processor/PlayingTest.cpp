@@ -13,7 +13,7 @@ namespace
 {
 void setReal (VornPolyProcessor& p, int index, float value)
 {
-    auto& param = p.getParameter (index);
+    auto& param = p.param (index);
     param.setValueNotifyingHost (param.convertTo0to1 (value));
 }
 

@@ -52,7 +52,7 @@ TEST (RoundTrip, AUserPresetGivesBackTheSameValues)
 {
     auto p = prepared();
     p->loadFactoryPreset (1);
-    auto& reso = p->getParameter (pid::filter_reso);
+    auto& reso = p->param (pid::filter_reso);
     reso.setValueNotifyingHost (reso.convertTo0to1 (0.61f));
     const auto values = p->currentValues();
 

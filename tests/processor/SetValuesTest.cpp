@@ -47,9 +47,9 @@ TEST (SetValues, ChangedValuesAreOneNamedUndoStep)
     EXPECT_EQ (spy.changed, (juce::Array<int> { pid::osc_b_on, pid::filter_cutoff, pid::voice_count, pid::glide }));
     EXPECT_EQ (spy.gestures, 4);
 
-    auto real = [&p] (int i) { return p.getParameter (i).convertFrom0to1 (p.getParameter (i).getValue()); };
+    auto real = [&p] (int i) { return p.param (i).convertFrom0to1 (p.param (i).getValue()); };
     EXPECT_NEAR (real (pid::filter_cutoff), 440.0f, 0.01f);
-    EXPECT_EQ (p.getParameter (pid::voice_count).getCurrentValueAsText(), "32");
+    EXPECT_EQ (p.param (pid::voice_count).getCurrentValueAsText(), "32");
     EXPECT_FLOAT_EQ (real (pid::glide), 5.0f);
 
     ASSERT_TRUE (p.undoManager.canUndo());

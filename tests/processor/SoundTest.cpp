@@ -27,13 +27,13 @@ struct SoundFixture : ::testing::Test
 
     float real (int index) const
     {
-        auto& param = p->getParameter (index);
+        auto& param = p->param (index);
         return param.convertFrom0to1 (param.getValue());
     }
 
     void set (int index, float value)
     {
-        auto& param = p->getParameter (index);
+        auto& param = p->param (index);
         param.setValueNotifyingHost (param.convertTo0to1 (value));
     }
 
@@ -78,7 +78,7 @@ TEST_F (SoundFixture, HostBlobRestoresEverythingAndKeepsAMissingSamplesPath)
 
     auto restored = std::make_unique<VornPolyProcessor>();
     restored->setStateInformation (saved.getData(), (int) saved.getSize());
-    EXPECT_NEAR (restored->getParameter (pid::filter_cutoff).convertFrom0to1 (restored->getParameter (pid::filter_cutoff).getValue()), 440.0f, 0.5f);
+    EXPECT_NEAR (restored->param (pid::filter_cutoff).convertFrom0to1 (restored->param (pid::filter_cutoff).getValue()), 440.0f, 0.5f);
     EXPECT_EQ (restored->engine.getChord(), (std::vector<int> { 48, 55, 58 }));
     EXPECT_EQ (restored->orbit.toString(), pattern);
     EXPECT_EQ (restored->presetName, "Dark");
@@ -136,7 +136,7 @@ TEST_F (SoundFixture, AbsurdValuesInABlobAreClampedOrIgnored)
 
     EXPECT_FLOAT_EQ (real (pid::filter_cutoff), 20000.0f);
     EXPECT_FLOAT_EQ (real (pid::drift), 0.0f);
-    EXPECT_EQ (p->getParameter (pid::voice_count).getCurrentValueAsText(), "32");
+    EXPECT_EQ (p->param (pid::voice_count).getCurrentValueAsText(), "32");
     EXPECT_GE (real (pid::unison), 1.0f);
 
     const auto out = vorn::test::renderProcessor (*p, 4800, { vorn::test::noteOn (0, 60) });

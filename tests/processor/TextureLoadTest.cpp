@@ -255,7 +255,7 @@ TEST_F (TextureFiles, SwappingTexturesUnderThirtyTwoVoicesAllocatesNothingAndSta
     const auto shortFile = wav ("short.wav", 1, 300);
 
     auto set = [this] (int index, float value) {
-        auto& param = processor.getParameter (index);
+        auto& param = processor.param (index);
         param.setValueNotifyingHost (param.convertTo0to1 (value));
     };
     set (pid::voice_count, 2.0f); // 32

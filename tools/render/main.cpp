@@ -224,7 +224,7 @@ int run (const render::Options& options)
 
     for (const auto& [index, value] : options.sets)
     {
-        auto& p = processor.getParameter (index);
+        auto& p = processor.param (index);
         p.setValueNotifyingHost (p.convertTo0to1 (value));
     }
 

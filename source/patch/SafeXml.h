@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <memory>
+
+namespace vorn
+{
+/** True for text JUCE's XML parser can be given: valid UTF-8 with no processing instruction
+    after the document's own declaration. (The parser loops forever on text that follows such
+    an instruction inside an element, and reads past the end of invalid UTF-8.) The text ends at
+    `size` bytes or its first zero byte. */
+bool isSafeXmlText (const char* text, std::size_t size);
+
+/** True when an element, or one inside it, names an attribute twice (the tree would read the
+    first and write back the last). */
+bool hasRepeatedAttribute (const juce::XmlElement& xml);
+
+/** The file's XML, or nullptr when it is missing, unsafe, not XML or repeats an attribute. */
+std::unique_ptr<juce::XmlElement> parseXmlFileSafely (const juce::File& file);
+} // namespace vorn
