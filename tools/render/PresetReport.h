@@ -4,11 +4,11 @@
 // so both judge a factory sound on the same notes with the same yardsticks.
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <complex>
 #include <vector>
 
 namespace vorn::render
@@ -111,58 +111,29 @@ inline double windowRms (const juce::AudioBuffer<float>& audio, double rate, dou
     return std::sqrt (sum / std::max (1, (b - a) * audio.getNumChannels()));
 }
 
-/** In-place radix-2 FFT; the size must be a power of two. */
-inline void fft (std::vector<std::complex<double>>& x)
-{
-    const size_t n = x.size();
-    for (size_t i = 1, j = 0; i < n; ++i)
-    {
-        size_t bit = n >> 1;
-        for (; (j & bit) != 0; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap (x[i], x[j]);
-    }
-
-    for (size_t len = 2; len <= n; len <<= 1)
-    {
-        const auto w = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi / (double) len);
-        for (size_t i = 0; i < n; i += len)
-        {
-            std::complex<double> wk (1.0, 0.0);
-            for (size_t k = 0; k < len / 2; ++k)
-            {
-                const auto u = x[i + k];
-                const auto v = x[i + k + len / 2] * wk;
-                x[i + k] = u + v;
-                x[i + k + len / 2] = u - v;
-                wk *= w;
-            }
-        }
-    }
-}
-
 /** Power spectrum of the mid signal, summed over Hann-windowed frames of 4096 with half overlap. */
 inline std::vector<double> averagePower (const juce::AudioBuffer<float>& audio)
 {
-    constexpr size_t size = 4096;
+    constexpr int order = 12;
+    constexpr size_t size = 1 << order;
+    juce::dsp::FFT fft (order);
     std::vector<double> power (size / 2, 0.0);
-    std::vector<std::complex<double>> frame (size);
+    std::vector<float> frame (2 * size);
     const int total = audio.getNumSamples();
 
     for (int start = 0; start + (int) size <= total; start += (int) size / 2)
     {
+        std::fill (frame.begin(), frame.end(), 0.0f);
         for (size_t i = 0; i < size; ++i)
         {
             const int s = start + (int) i;
             const double mid = 0.5 * ((double) audio.getSample (0, s) + audio.getSample (audio.getNumChannels() - 1, s));
             const double w = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * (double) i / (double) size);
-            frame[i] = { mid * w, 0.0 };
+            frame[i] = (float) (mid * w);
         }
-        fft (frame);
+        fft.performFrequencyOnlyForwardTransform (frame.data());
         for (size_t k = 0; k < size / 2; ++k)
-            power[k] += std::norm (frame[k]);
+            power[k] += (double) frame[k] * frame[k];
     }
     return power;
 }
