@@ -9,6 +9,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
+FUZZ_SEED ?=
 FUZZ_TARGETS = state-blob preset-file midi-map pattern
 
 .PHONY: setup configure build demo test bench install-plugins fuzz-build fuzz clean
@@ -29,7 +30,7 @@ demo: configure
 
 test: build
 	cd $(BUILD_DIR) && xvfb-run -a ctest --output-on-failure -j $(JOBS)
-	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=10
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=10 FUZZ_SEED=1
 
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target vorn-bench
@@ -49,7 +50,7 @@ fuzz-build: setup
 
 # Each target runs over a fresh copy of its seed corpus, so new inputs never land in fuzz/corpus.
 fuzz: fuzz-build
-	./fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+	FUZZ_SEED=$(FUZZ_SEED) ./fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(FUZZ_DIR) out

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs each fuzz target for a number of seconds over a fresh copy of its seed corpus, then
 # prints one line per target. Exits non-zero when any target found a fault.
-# Usage: fuzz/run.sh BUILD_DIR SECONDS TARGET...
+# Usage: fuzz/run.sh BUILD_DIR SECONDS TARGET...   (FUZZ_SEED=N makes the runs repeatable)
 set -uo pipefail
 
 build=$1
@@ -32,7 +32,7 @@ for target in "$@"; do
     "$build/fuzz/vorn-fuzz-$target" "$work/$target" \
         -dict="$root/fuzz/vorn.dict" \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
-        -print_final_stats=1 -artifact_prefix="$artifacts/$target-" >"$log" 2>&1
+        -print_final_stats=1 -artifact_prefix="$artifacts/$target-" ${FUZZ_SEED:+-seed=$FUZZ_SEED} >"$log" 2>&1
     rc=$?
 
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)

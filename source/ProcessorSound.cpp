@@ -158,10 +158,18 @@ void VornPolyProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     auto t = juce::ValueTree::fromXml (*xml);
 
-    // A value that is not a number counts as the parameter's default.
+    // Values are read here, safely, and handed on as numbers; one that is not a number
+    // counts as the parameter's default.
     for (auto child : t)
-        if (child.hasProperty ("value") && std::isnan ((double) child["value"]))
+    {
+        if (! child.hasProperty ("value"))
+            continue;
+
+        if (const double v = vorn::safeNumber (child["value"]); std::isnan (v))
             child.removeProperty ("value", nullptr);
+        else
+            child.setProperty ("value", v, nullptr);
+    }
 
     const auto map = t.getChildWithName (state::midiMapType);
     if (map.isValid())

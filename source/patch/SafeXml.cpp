@@ -1,5 +1,7 @@
 #include "patch/SafeXml.h"
 
+#include <cstdlib>
+
 #include <cstring>
 #include <string_view>
 
@@ -47,5 +49,15 @@ std::unique_ptr<juce::XmlElement> parseXmlFileSafely (const juce::File& file)
         return nullptr;
     auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) strnlen (text, bytes.getSize())));
     return xml != nullptr && ! hasRepeatedAttribute (*xml) ? std::move (xml) : nullptr;
+}
+double safeNumber (const juce::var& value)
+{
+    if (! value.isString())
+        return (double) value;
+
+    const auto text = value.toString().toStdString();
+    char* end = nullptr;
+    const double number = std::strtod (text.c_str(), &end);
+    return end == text.c_str() ? 0.0 : number;
 }
 } // namespace vorn

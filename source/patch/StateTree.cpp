@@ -93,7 +93,7 @@ std::optional<ParamValues> valuesFromTree (const juce::ValueTree& tree)
                 continue;
 
             // Out-of-range and non-finite values are clamped where they are applied.
-            values[(size_t) i] = (float) (double) child.getProperty (valueId);
+            values[(size_t) i] = (float) safeNumber (child.getProperty (valueId));
             break;
         }
     }
