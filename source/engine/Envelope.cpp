@@ -1,5 +1,7 @@
 #include "engine/Envelope.h"
 
+#include "engine/FloatChecks.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,11 +22,6 @@ constexpr Shape punchShape { 1.0986123, 4.4, 1.5f, 1.0e-4f, true };
 constexpr Shape smoothShape { 1.6094379, 6.9, 1.25f, 1.0e-5f, false };
 
 constexpr float instantSeconds = 0.0005f;
-
-bool differs (float a, float b) noexcept
-{
-    return a < b || b < a;
-}
 
 double coefficient (double logRatio, float seconds, double rate) noexcept
 {

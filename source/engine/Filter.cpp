@@ -1,5 +1,6 @@
 #include "engine/Filter.h"
 
+#include "engine/FloatChecks.h"
 #include "engine/Saturation.h"
 
 #include <numbers>
@@ -20,16 +21,6 @@ constexpr float ladderDriveTrim = 1.15f;
 // Far below audibility; flushing here keeps decaying states out of the denormal range.
 constexpr float tinyState = 1.0e-20f;
 
-bool differs (float a, float b) noexcept
-{
-    return a < b || b < a;
-}
-
-float flushTiny (float x) noexcept
-{
-    return std::abs (x) < tinyState ? 0.0f : x;
-}
-
 struct SvfOut
 {
     float band, low;
@@ -45,8 +36,8 @@ SvfOut svfStage (float x, float c1, float c2, float c3, float drive, float& s1, 
         band = sat (band * drive) / drive;
 
     const float low = s2 + c2 * s1 + c3 * d;
-    s1 = flushTiny (2.0f * band - s1);
-    s2 = flushTiny (2.0f * low - s2);
+    s1 = flushTiny (2.0f * band - s1, tinyState);
+    s2 = flushTiny (2.0f * low - s2, tinyState);
     return { band, low };
 }
 
@@ -204,10 +195,10 @@ float Filter::processLadder (float x) noexcept
     const float y3 = ladderG3 * u + c3;
     const float y4 = ladderG4 * u + c4;
 
-    ladder1 = flushTiny (2.0f * y1 - s1);
-    ladder2 = flushTiny (2.0f * y2 - s2);
-    ladder3 = flushTiny (2.0f * y3 - s3);
-    ladder4 = flushTiny (2.0f * y4 - s4);
+    ladder1 = flushTiny (2.0f * y1 - s1, tinyState);
+    ladder2 = flushTiny (2.0f * y2 - s2, tinyState);
+    ladder3 = flushTiny (2.0f * y3 - s3, tinyState);
+    ladder4 = flushTiny (2.0f * y4 - s4, tinyState);
     return y4 * ladderOutGain;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/SuperStack.h"
 
+#include "engine/FloatChecks.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,11 +19,6 @@ constexpr std::array<float, SuperStack::numLanes> laneSpread { -1.0f, -0.62f, -0
 constexpr int centreLane = 3;
 constexpr int silentLane = 7;
 constexpr float maxIncrement = 0.45f;
-
-bool differs (float a, float b) noexcept
-{
-    return a < b || a > b;
-}
 
 #if VORN_SUPER_SSE
 /** Four floats in one SSE register. */

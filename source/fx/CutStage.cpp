@@ -1,5 +1,6 @@
 #include "fx/CutStage.h"
 
+#include "engine/FloatChecks.h"
 #include "engine/Saturation.h"
 
 #include <algorithm>
@@ -16,11 +17,6 @@ constexpr double exciterHz = 4000.0, exciterQ = 0.7;
 constexpr float exciterLevel = 0.3f;
 constexpr float deadBand = 0.0001f;
 
-// Float states that have decayed this far are silence; zeroing them keeps denormals out.
-float flush (float v) noexcept
-{
-    return (v < 1.0e-15f && v > -1.0e-15f) ? 0.0f : v;
-}
 } // namespace
 
 void CutStage::prepare (double sampleRate)
@@ -73,8 +69,8 @@ void CutStage::process (float* left, float* right, int numSamples, float amount)
             const float p = y - s2;
             const float band = a1 * s1 + a2 * p;
             const float low = s2 + a2 * s1 + a3 * p;
-            s1 = flush (2.0f * band - s1);
-            s2 = flush (2.0f * low - s2);
+            s1 = flushTiny (2.0f * band - s1);
+            s2 = flushTiny (2.0f * low - s2);
 
             data[i] = y + excite * vorn::sat (3.0f * band);
         }

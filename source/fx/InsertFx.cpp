@@ -1,5 +1,6 @@
 #include "fx/InsertFx.h"
 
+#include "engine/FloatChecks.h"
 #include "fx/CubicRead.h"
 
 #include "engine/Saturation.h"
@@ -61,13 +62,6 @@ enum FilterMode
     bypass
 };
 
-// Recirculating states below about -300 dB are set to zero, so silent tails end in exact
-// zeros instead of sinking into subnormals, with or without flush-to-zero.
-inline float flush (float x) noexcept
-{
-    return std::abs (x) < 1.0e-15f ? 0.0f : x;
-}
-
 // Clamps like std::clamp, but a NaN lands on the low end instead of passing through.
 template <typename T>
 T limit (T x, T low, T high) noexcept
@@ -108,7 +102,7 @@ float hilbertChain (std::array<float, 10>& history, const float (&coeffs)[4], fl
     for (size_t k = 0; k < 4; ++k)
     {
         const size_t i = 2 * k;
-        const float out = flush (coeffs[k] * (in + history[i + 3]) - history[i + 1]);
+        const float out = flushTiny (coeffs[k] * (in + history[i + 3]) - history[i + 1]);
         history[i + 1] = history[i];
         history[i] = in;
         in = out;
@@ -393,8 +387,8 @@ InsertFx::Stereo InsertFx::matchLevel (Stereo dry, Stereo wet) noexcept
 {
     const float dryNow = 0.5f * (dry.left * dry.left + dry.right * dry.right);
     const float wetNow = 0.5f * (wet.left * wet.left + wet.right * wet.right);
-    dryPower = flush (dryPower + (dryNow - dryPower) * matchCoeff);
-    wetPower = flush (wetPower + (wetNow - wetPower) * matchCoeff);
+    dryPower = flushTiny (dryPower + (dryNow - dryPower) * matchCoeff);
+    wetPower = flushTiny (wetPower + (wetNow - wetPower) * matchCoeff);
 
     if (dryPower > 1.0e-7f && wetPower > 1.0e-9f)
     {
@@ -436,7 +430,7 @@ InsertFx::Stereo InsertFx::processDrive (Stereo x) noexcept
     for (size_t ch = 0; ch < 2; ++ch)
     {
         const float y = sat (in[ch] * c.gain) * c.outGain;
-        driveLow[ch] = flush (driveLow[ch] + (y - driveLow[ch]) * driveToneCoeff);
+        driveLow[ch] = flushTiny (driveLow[ch] + (y - driveLow[ch]) * driveToneCoeff);
         out[ch] = driveLow[ch] * c.lowWeight + (y - driveLow[ch]) * c.highWeight;
     }
     return { out[0], out[1] };
@@ -451,7 +445,7 @@ InsertFx::Stereo InsertFx::processFold (Stereo x) noexcept
     {
         const float y = std::sin ((in[ch] * c.gain + c.bias) * 0.5f * std::numbers::pi_v<float>);
         // DC blocker: the bias and the folding leave an offset.
-        foldOut[ch] = flush (y - foldIn[ch] + 0.995f * foldOut[ch]);
+        foldOut[ch] = flushTiny (y - foldIn[ch] + 0.995f * foldOut[ch]);
         foldIn[ch] = y;
         out[ch] = 0.8f * foldOut[ch];
     }
@@ -509,10 +503,10 @@ InsertFx::Stereo InsertFx::processPhaser (Stereo x) noexcept
         for (auto& s : phaserStates[ch])
         {
             const float y = c * u + s;
-            s = flush (u - c * y);
+            s = flushTiny (u - c * y);
             u = y;
         }
-        phaserLast[ch] = flush (u);
+        phaserLast[ch] = flushTiny (u);
         out[ch] = 0.7f * (in[ch] + u);
     }
 
@@ -523,8 +517,8 @@ InsertFx::Stereo InsertFx::processPhaser (Stereo x) noexcept
 InsertFx::Stereo InsertFx::processFlanger (Stereo x) noexcept
 {
     const auto index = static_cast<size_t> (delayIndex);
-    delayLeft[index] = flush (x.left + controls.feedback * flangerLast[0]);
-    delayRight[index] = flush (x.right + controls.feedback * flangerLast[1]);
+    delayLeft[index] = flushTiny (x.left + controls.feedback * flangerLast[0]);
+    delayRight[index] = flushTiny (x.right + controls.feedback * flangerLast[1]);
 
     const float theta = static_cast<float> (twoPi * modPhase);
     const float msToSamples = static_cast<float> (rate / 1000.0);
@@ -594,9 +588,9 @@ InsertFx::Stereo InsertFx::processResonator (Stereo x) noexcept
     for (size_t ch = 0; ch < 2; ++ch)
     {
         const float d = readDelay (*lines[ch], period[ch]);
-        resonatorDamp[ch] = flush (resonatorDamp[ch] + (d - resonatorDamp[ch]) * 0.55f);
+        resonatorDamp[ch] = flushTiny (resonatorDamp[ch] + (d - resonatorDamp[ch]) * 0.55f);
         const float y = resonatorDamp[ch] * controls.feedback + in[ch];
-        (*lines[ch])[index] = flush (sat (y));
+        (*lines[ch])[index] = flushTiny (sat (y));
         out[ch] = 0.6f * y;
     }
     return { out[0], out[1] };
@@ -667,7 +661,7 @@ InsertFx::Stereo InsertFx::processFreqShift (Stereo x) noexcept
         // The second chain, one sample late, lags the first by 90 degrees from 20 Hz to 20 kHz.
         out[ch] = cosine * first - sine * hilbertDelayed[ch];
         hilbertDelayed[ch] = second;
-        shifterLast[ch] = flush (out[ch]);
+        shifterLast[ch] = flushTiny (out[ch]);
     }
 
     shifterPhase = wrapUnit (shifterPhase + controls.phaseStep);
@@ -719,8 +713,8 @@ InsertFx::Stereo InsertFx::processFilter (Stereo x, bool dj) noexcept
         const float v = u - filterS2[ch];
         const float band = a1 * filterS1[ch] + a2 * v;
         const float low = filterS2[ch] + a2 * filterS1[ch] + a3 * v;
-        filterS1[ch] = flush (2.0f * band - filterS1[ch]);
-        filterS2[ch] = flush (2.0f * low - filterS2[ch]);
+        filterS1[ch] = flushTiny (2.0f * band - filterS1[ch]);
+        filterS2[ch] = flushTiny (2.0f * low - filterS2[ch]);
 
         const float y = c.filterMode == lowPass ? low : u - k * band - low;
         out[ch] = dj ? y : sat (0.8f * y) * 1.25f;

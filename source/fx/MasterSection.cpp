@@ -1,5 +1,6 @@
 #include "fx/MasterSection.h"
 
+#include "engine/FloatChecks.h"
 #include "engine/Saturation.h"
 
 #include <algorithm>
@@ -16,11 +17,6 @@ constexpr float justBelowOne = 0.99999994f;
 constexpr float tiltCornerHz = 800.0f;
 constexpr double volumeSmoothHz = 20.0;
 constexpr float tiltDeadBand = 0.001f;
-
-float flush (float v) noexcept
-{
-    return (v < 1.0e-15f && v > -1.0e-15f) ? 0.0f : v;
-}
 
 // Above the knee the rest of the way to 1.0 is approached hyperbolically. Float rounding would
 // land on exactly 1.0 for huge inputs, so the result is held just below it.
@@ -84,7 +80,7 @@ void MasterSection::process (float* left, float* right, int numSamples, const Pa
         if (glueOn)
         {
             const float peak = std::max (std::abs (l), std::abs (r));
-            env = flush (env + (peak > env ? attackStep : releaseStep) * (peak - env));
+            env = flushTiny (env + (peak > env ? attackStep : releaseStep) * (peak - env));
             const float gain = (env > threshold ? std::pow (threshold / env, 0.75f) : 1.0f) * makeup;
             l *= gain;
             r *= gain;
@@ -98,8 +94,8 @@ void MasterSection::process (float* left, float* right, int numSamples, const Pa
 
         if (tiltOn)
         {
-            lowL = flush (lowL + (l - lowL) * tiltStep);
-            lowR = flush (lowR + (r - lowR) * tiltStep);
+            lowL = flushTiny (lowL + (l - lowL) * tiltStep);
+            lowR = flushTiny (lowR + (r - lowR) * tiltStep);
             l = (l - lowL) * highGain + lowL * lowGain;
             r = (r - lowR) * highGain + lowR * lowGain;
         }

@@ -1,5 +1,6 @@
 #include "fx/SpaceReverb.h"
 
+#include "engine/FloatChecks.h"
 #include "engine/Saturation.h"
 
 #include <algorithm>
@@ -47,13 +48,6 @@ constexpr float shimmerGain = 0.55f;
 // Within this distance of its target the size counts as settled. The glide's float steps
 // stall short of the target by up to about 5e-4 at 192 kHz, never by more than this.
 constexpr float settledSize = 1.0e-3f;
-
-// Recirculating states below about -300 dB are set to zero so long silent tails end in exact
-// zeros instead of sinking into subnormals, with or without flush-to-zero.
-inline float flush (float x) noexcept
-{
-    return std::abs (x) < 1.0e-15f ? 0.0f : x;
-}
 
 float onePoleCoeff (double hz, double rate)
 {
@@ -171,7 +165,7 @@ float SpaceReverb::springChain (float x) noexcept
 {
     for (size_t k = 0; k < springIn.size(); ++k)
     {
-        const float y = flush (-springAllpass * x + springIn[k] + springAllpass * springOut[k]);
+        const float y = flushTiny (-springAllpass * x + springIn[k] + springAllpass * springOut[k]);
         springIn[k] = x;
         springOut[k] = y;
         x = y;
@@ -194,7 +188,7 @@ float SpaceReverb::shimmerFeedback() noexcept
         s += weight * readLinear (shimmerLine, shimmerIndex, delay);
     }
 
-    shimmerLow = flush (shimmerLow + (s - shimmerLow) * shimmerLowCoeff);
+    shimmerLow = flushTiny (shimmerLow + (s - shimmerLow) * shimmerLowCoeff);
 
     shimmerIndex = advance (shimmerIndex, length);
     shimmerPhase += 1.0 / shimmerWindow;
@@ -250,7 +244,7 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
 
     for (int i = 0; i < numSamples; ++i)
     {
-        smoothedSize = flush (smoothedSize + (targetSize - smoothedSize) * sizeGlide);
+        smoothedSize = flushTiny (smoothedSize + (targetSize - smoothedSize) * sizeGlide);
         const double lineScale = std::min (static_cast<double> (smoothedSize * shape.scale + shape.base), maxLineScale);
 
         // A frozen tail goes round the tank for good, and the slight low-pass of every
@@ -263,13 +257,13 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
         {
             const float l = inL != nullptr ? inL[i] : 0.0f;
             const float r = inR != nullptr ? inR[i] : 0.0f;
-            x = flush (0.5f * (l + r));
+            x = flushTiny (0.5f * (l + r));
         }
 
         if (springInput)
             x = springChain (x);
         if (shimmerInput)
-            x = flush (x + shimmerFeedback());
+            x = flushTiny (x + shimmerFeedback());
 
         preDelay[static_cast<size_t> (preIndex)] = x;
         int32_t readIndex = preIndex - c.preSamples;
@@ -282,7 +276,7 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
         {
             auto& slot = diffusers[d][static_cast<size_t> (diffuserIndex[d])];
             const float out = -g * e + slot;
-            slot = flush (e + g * out);
+            slot = flushTiny (e + g * out);
             diffuserIndex[d] = advance (diffuserIndex[d], diffuserLength[d]);
             e = out;
         }
@@ -309,7 +303,7 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
             const float v = wholeSamples ? readWhole (lines[j], lineIndex[j], static_cast<int32_t> (delay + 0.5))
                                          : readLinear (lines[j], lineIndex[j], delay);
 
-            dampState[j] = flush (dampState[j] + (v - dampState[j]) * h);
+            dampState[j] = flushTiny (dampState[j] + (v - dampState[j]) * h);
             y[j] = frozen ? dampState[j] : dampState[j] * std::exp (c.decayPerSample * static_cast<float> (delay));
         }
 
@@ -340,8 +334,8 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
         {
             const float mid = 0.5f * (left + right);
             const float side = 0.5f * (left - right);
-            springTop = flush (springTop + (mid - springTop) * springTopCoeff);
-            springBottom = flush (springBottom + (springTop - springBottom) * springBottomCoeff);
+            springTop = flushTiny (springTop + (mid - springTop) * springTopCoeff);
+            springBottom = flushTiny (springBottom + (springTop - springBottom) * springBottomCoeff);
             const float band = springTop - springBottom;
             left = 0.5f * side + 1.4f * band;
             right = -0.5f * side + 1.4f * band;

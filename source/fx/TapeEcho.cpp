@@ -1,5 +1,6 @@
 #include "fx/TapeEcho.h"
 
+#include "engine/FloatChecks.h"
 #include "fx/CubicRead.h"
 
 #include "engine/Saturation.h"
@@ -42,14 +43,6 @@ constexpr double minReverseHead = 64.0;
 constexpr float maxFeedback = 1.05f;
 constexpr float digitalClip = 2.0f;
 constexpr double twoPi = 2.0 * std::numbers::pi;
-
-// Below -300 dB: tails are cut here so they never decay into subnormals.
-constexpr float silenceFloor = 1.0e-15f;
-
-inline float flush (float x) noexcept
-{
-    return std::abs (x) < silenceFloor ? 0.0f : x;
-}
 
 // Clamps like std::clamp, but a NaN lands on the low end instead of passing through.
 template <typename T>
@@ -189,19 +182,19 @@ void TapeEcho::process (const float* inL, const float* inR, float* outL, float* 
             reversePhase = wrapUnit (reversePhase + 1.0 / head);
         }
 
-        toneL = flush (toneL + (tapL - toneL) * c.tone);
-        toneR = flush (toneR + (tapR - toneR) * c.tone);
+        toneL = flushTiny (toneL + (tapL - toneL) * c.tone);
+        toneR = flushTiny (toneR + (tapR - toneR) * c.tone);
         float filteredL = toneL, filteredR = toneR;
         if (twoPoles)
         {
-            tone2L = flush (tone2L + (toneL - tone2L) * c.tone);
-            tone2R = flush (tone2R + (toneR - tone2R) * c.tone);
+            tone2L = flushTiny (tone2L + (toneL - tone2L) * c.tone);
+            tone2R = flushTiny (tone2R + (toneR - tone2R) * c.tone);
             filteredL = tone2L;
             filteredR = tone2R;
         }
 
-        highL = flush (highL + (filteredL - highL) * c.highPass);
-        highR = flush (highR + (filteredR - highR) * c.highPass);
+        highL = flushTiny (highL + (filteredL - highL) * c.highPass);
+        highR = flushTiny (highR + (filteredR - highR) * c.highPass);
         const float fbInL = filteredL - highL;
         const float fbInR = filteredR - highR;
 
@@ -216,17 +209,17 @@ void TapeEcho::process (const float* inL, const float* inR, float* outL, float* 
         if (params.pingPong)
         {
             // A mono sum enters on the left and every repeat crosses to the other side.
-            lineL[w] = flush (0.5f * (xL + xR) + fbR);
-            lineR[w] = flush (fbL);
+            lineL[w] = flushTiny (0.5f * (xL + xR) + fbR);
+            lineR[w] = flushTiny (fbL);
         }
         else
         {
-            lineL[w] = flush (xL + fbL);
-            lineR[w] = flush (xR + fbR);
+            lineL[w] = flushTiny (xL + fbL);
+            lineR[w] = flushTiny (xR + fbR);
         }
 
-        outL[n] += flush (level * (filteredOut ? fbInL : tapL));
-        outR[n] += flush (level * (filteredOut ? fbInR : tapR));
+        outL[n] += flushTiny (level * (filteredOut ? fbInL : tapL));
+        outR[n] += flushTiny (level * (filteredOut ? fbInR : tapR));
 
         if (++writeIndex >= length)
             writeIndex = 0;
