@@ -44,11 +44,6 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParamSpec& spec
             .withStringFromValueFunction ([spec] (float v, int) { return valueToText (spec, v); })
             .withValueFromStringFunction ([spec] (const juce::String& t) { return textToValue (spec, t); }));
 }
-
-bool isNoteEvent (const juce::MidiMessage& m)
-{
-    return m.isNoteOn() || m.isNoteOff();
-}
 } // namespace
 
 VornPolyProcessor::VornPolyProcessor()
@@ -194,10 +189,10 @@ void VornPolyProcessor::routeMidi (const juce::MidiBuffer& midi) noexcept
 
     for (const auto metadata : midi)
     {
-        const auto message = metadata.getMessage();
-        if (isNoteEvent (message))
+        const MidiBytes message (metadata.data, metadata.numBytes);
+        if (message.isNoteOn() || message.isNoteOff())
         {
-            orbit.setKeyHeld (message.getNoteNumber(), message.isNoteOn());
+            orbit.setKeyHeld (message.data1, message.isNoteOn());
             if (orbitKeys)
                 continue;
         }

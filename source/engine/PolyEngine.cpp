@@ -126,7 +126,7 @@ void PolyEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuff
             renderVoices (rendered, position - rendered, transport);
             rendered = position;
         }
-        handleEvent (metadata.getMessage());
+        handleEvent (MidiBytes (metadata.data, metadata.numBytes));
     }
     if (n > rendered)
         renderVoices (rendered, n - rendered, transport);
@@ -173,22 +173,22 @@ void PolyEngine::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuff
     publishTaps (mainL, mainR, n);
 }
 
-void PolyEngine::handleEvent (const juce::MidiMessage& m) noexcept
+void PolyEngine::handleEvent (const MidiBytes& m) noexcept
 {
     if (m.isNoteOn())
-        noteOn (m.getNoteNumber(), (float) m.getVelocity() / 127.0f);
+        noteOn (m.data1, (float) m.data2 / 127.0f);
     else if (m.isNoteOff())
-        noteOff (m.getNoteNumber());
-    else if (m.isAftertouch())
-        pressure = (float) m.getAfterTouchValue() / 127.0f;
-    else if (m.isChannelPressure())
-        pressure = (float) m.getChannelPressureValue() / 127.0f;
-    else if (m.isPitchWheel())
-        bend = std::clamp ((float) (m.getPitchWheelValue() - 8192) / 8192.0f, -1.0f, 1.0f);
-    else if (m.isController())
+        noteOff (m.data1);
+    else if (m.type == 0xA0 && m.size >= 3)
+        pressure = (float) m.data2 / 127.0f;
+    else if (m.type == 0xD0 && m.size >= 2)
+        pressure = (float) m.data1 / 127.0f;
+    else if (m.type == 0xE0 && m.size >= 3)
+        bend = std::clamp ((float) ((m.data2 << 7 | m.data1) - 8192) / 8192.0f, -1.0f, 1.0f);
+    else if (m.type == 0xB0 && m.size >= 3)
     {
-        const int value = m.getControllerValue();
-        switch (m.getControllerNumber())
+        const int value = m.data2;
+        switch (m.data1)
         {
             case 1: modWheel = (float) value / 127.0f; break;
             case 64: setSustainPedal (value >= 64); break;

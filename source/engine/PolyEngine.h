@@ -2,6 +2,7 @@
 
 #include "engine/BlockValues.h"
 #include "engine/HalfbandDecimator.h"
+#include "engine/MidiBytes.h"
 #include "engine/TextureGrains.h"
 #include "engine/TextureSample.h"
 #include "engine/Voice.h"
@@ -129,7 +130,7 @@ public:
     bool isSustainDown() const noexcept { return sustainPedal; }
 
 private:
-    void handleEvent (const juce::MidiMessage& message) noexcept;
+    void handleEvent (const MidiBytes& message) noexcept;
     void decimate (int numSamples) noexcept;
     void runLayerInserts (int numSamples, double beatSamples) noexcept;
     void mixBuses (float* mainL, float* mainR, int numSamples) noexcept;

@@ -178,3 +178,22 @@ TEST (PolyEngine, ChordMemoryKeepsUpToEightNotes)
     engine.setChord ({});
     EXPECT_TRUE (engine.getChord().empty());
 }
+
+TEST (PolyEngine, LongSysExInTheBlockAllocatesNothing)
+{
+    PolyEngine engine;
+    engine.prepare (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    std::vector<juce::uint8> sysex (200, 0x11);
+    midi.addEvent (juce::MidiMessage::createSysExMessage (sysex.data(), (int) sysex.size()), 10);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 20);
+    midi.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 30);
+
+    buffer.clear();
+    vorn::test::AllocationGuard guard;
+    engine.process (buffer, midi, {});
+    EXPECT_EQ (guard.count(), 0u);
+    EXPECT_TRUE (engine.isKeyDisplayed (60));
+    EXPECT_NEAR (engine.getBend(), 8191.0f / 8192.0f, 1e-6f);
+}
