@@ -1,71 +1,20 @@
-#include "engine/PolyEngine.h"
 #include "support/AllocationGuard.h"
-#include "support/Render.h"
-#include "support/Spectrum.h"
+#include "support/EngineFixture.h"
+#include "support/Noise.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 using namespace vorn::poly;
+using vorn::test::controller;
 using vorn::test::noteOff;
 using vorn::test::noteOn;
 
 namespace
 {
-/** An engine with a clean patch: no drift, an open filter, no CUT, mono bass, echo or space. */
-struct EngineFixture : ::testing::Test
-{
-    EngineFixture()
-    {
-        v[pid::drift] = 0.0f;
-        v[pid::filter_cutoff] = 20000.0f;
-        v[pid::filter_env] = 0.0f;
-        v[pid::cut_amount] = 0.0f;
-        v[pid::cut_mono_bass] = 0.0f;
-        v[pid::space_mix] = 0.0f;
-        prepare();
-    }
-
-    void prepare (double newRate = 48000.0, int block = 512)
-    {
-        rate = newRate;
-        engine.prepare (rate, block);
-        engine.setParameters (v);
-    }
-
-    juce::AudioBuffer<float> render (int numSamples, const std::vector<vorn::test::TimedMidi>& events = {},
-                                     int block = 512, PolyEngine::Transport transport = {})
-    {
-        engine.setParameters (v);
-        return vorn::test::renderEngine (engine, numSamples, events, block, transport);
-    }
-
-    /** Renders until `seconds` have passed, in small blocks so voice state can be read. */
-    void run (double seconds, const std::vector<vorn::test::TimedMidi>& events = {})
-    {
-        render ((int) (seconds * rate), events, 64);
-    }
-
-    const Voice& voice (int i) const { return engine.getVoice (i); }
-
-    /** A sine on A only, for pitch measurements. */
-    void sinePatch()
-    {
-        v[pid::osc_a_shape] = 0.0f;
-        v[pid::env1_attack] = 0.0f;
-    }
-
-    double pitchOf (const juce::AudioBuffer<float>& out, double lowHz, double highHz, int skip)
-    {
-        const vorn::test::Spectrum s (out.getReadPointer (0) + skip, out.getNumSamples() - skip, rate);
-        return s.peakFrequency (lowHz, highHz);
-    }
-
-    ParamValues v = defaultParamValues();
-    PolyEngine engine;
-    double rate = 48000.0;
-};
+using vorn::test::EngineFixture;
 
 double cents (double measured, double expected)
 {
@@ -139,31 +88,42 @@ TEST_F (EngineFixture, NoteStartsAtItsSample)
     EXPECT_LE (atHundred, 100 + latency + 2);
 }
 
-TEST_F (EngineFixture, EightVoicesWithUnisonFourStealReleasedThenQuietestNeverTheNewest)
+TEST_F (EngineFixture, StealingTakesReleasedVoicesOldestReleaseFirstThenTheQuietestNeverTheNewest)
 {
+    // A slow attack makes the newer voices the quieter ones, so age, level and index all point
+    // at different voices.
     v[pid::voice_count] = 0.0f; // 8
-    v[pid::unison] = 4.0f;
-    run (0.05, { noteOn (0, 60), noteOn (480, 64) });
+    v[pid::env1_attack] = 2.0f;
+    v[pid::env1_release] = 10.0f;
     for (int i = 0; i < 8; ++i)
-        EXPECT_TRUE (voice (i).gate) << i;
+        run (0.01, { noteOn (0, 60 + i) });
 
-    // All gated: the third key takes the quietest, never voice 7, the newest.
-    run (0.001, { noteOn (0, 67) });
-    for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE (voice (i).pending && voice (i).pendingNote.note == 67) << i;
-    EXPECT_FALSE (voice (7).pending);
+    auto stolenFor = [this] (int note) {
+        for (int i = 0; i < 8; ++i)
+            if (voice (i).pending && voice (i).pendingNote.note == note)
+                return i;
+        return -1;
+    };
 
-    // After the 3 ms fade the stolen voices play the new key.
+    // Every voice gated: the quietest, but never voice 7, the newest and quieter still.
+    ASSERT_LT (voice (7).level(), voice (6).level());
+    run (0.001, { noteOn (0, 80) });
+    EXPECT_EQ (stolenFor (80), 6);
+
+    // Released voices go first, the earliest release first, though others are quieter and older.
+    run (0.01, { noteOff (0, 64) });
+    run (0.01, { noteOff (0, 61) });
+    ASSERT_GT (voice (4).level(), voice (7).level());
+    run (0.001, { noteOn (0, 81) });
+    EXPECT_EQ (stolenFor (81), 4);
+    run (0.001, { noteOn (0, 82) });
+    EXPECT_EQ (stolenFor (82), 1);
+
+    // After the 3 ms fade the stolen voices play the new keys.
     run (0.01);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (voice (i).note, 67) << i;
-
-    // Released voices go first, oldest release first.
-    run (0.05, { noteOff (0, 64) });
-    run (0.001, { noteOn (0, 72) });
-    for (int i = 4; i < 8; ++i)
-        EXPECT_TRUE (voice (i).pending && voice (i).pendingNote.note == 72) << i;
-    EXPECT_EQ (voice (0).note, 67);
+    EXPECT_EQ (voice (6).note, 80);
+    EXPECT_EQ (voice (4).note, 81);
+    EXPECT_EQ (voice (1).note, 82);
 }
 
 TEST_F (EngineFixture, QuietVoicesAreRetakenAtOnceLoudOnesFadeAndAnOffCancelsTheFade)
@@ -248,23 +208,52 @@ TEST_F (EngineFixture, HoldKeepsAChordUntilANewOneReplacesIt)
     run (0.01, { noteOn (0, 62) });
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE (voice (i).ampA.isReleasing()) << "C-E-G released " << i;
-    EXPECT_TRUE (voice (3).gate);
+    EXPECT_TRUE (voice (3).gate && ! voice (3).ampA.isReleasing());
+}
 
+TEST_F (EngineFixture, PedalAndHoldKeepNotesUntilTheirOwnReleaseAndHoldOffLetsGoOfBoth)
+{
+    // G stays down throughout; C is let go under HOLD, E under HOLD and the pedal.
+    v[pid::pad_hold] = 1.0f;
+    run (0.05, { noteOn (0, 67), noteOn (0, 60) });
+    run (0.05, { noteOff (0, 60), controller (0, 64, 127), noteOn (1, 64), noteOff (2, 64) });
+    const Voice& g = voice (0);
+    const Voice& c = voice (1);
+    const Voice& e = voice (2);
+    EXPECT_TRUE (c.held && ! c.ampA.isReleasing());
+    EXPECT_TRUE (e.sustained && ! e.held && ! e.ampA.isReleasing()) << "the pedal takes a note first";
+
+    // Pedal up releases what it kept; HOLD keeps its own.
+    run (0.05, { controller (0, 64, 0) });
+    EXPECT_TRUE (e.ampA.isReleasing());
+    EXPECT_TRUE (c.held && ! c.ampA.isReleasing());
+
+    // Turning HOLD off releases held and pedal-kept notes, even with the pedal down, but not a
+    // key still held.
+    run (0.05, { controller (0, 64, 127), noteOn (1, 65), noteOff (2, 65) });
+    const Voice& f = voice (3);
+    ASSERT_TRUE (f.sustained && ! f.ampA.isReleasing());
     v[pid::pad_hold] = 0.0f;
     run (0.01);
-    EXPECT_FALSE (voice (3).ampA.isReleasing()) << "a gated key stays";
-    run (0.01, { noteOff (0, 62) });
-    EXPECT_TRUE (voice (3).ampA.isReleasing());
+    EXPECT_TRUE (c.ampA.isReleasing());
+    EXPECT_TRUE (f.ampA.isReleasing());
+    EXPECT_TRUE (g.gate && ! g.ampA.isReleasing());
+
+    // With HOLD off the pedal alone keeps G after its key, until it goes up.
+    run (0.05, { noteOff (0, 67) });
+    EXPECT_TRUE (g.sustained && ! g.ampA.isReleasing());
+    run (0.01, { controller (0, 64, 0) });
+    EXPECT_TRUE (g.ampA.isReleasing());
 }
 
 TEST_F (EngineFixture, AllNotesOffReleasesOrKills)
 {
     run (0.05, { noteOn (0, 60), noteOn (0, 64) });
-    run (0.01, { vorn::test::controller (0, 123, 0) });
+    run (0.01, { controller (0, 123, 0) });
     EXPECT_TRUE (voice (0).ampA.isReleasing() && voice (1).ampA.isReleasing());
     EXPECT_EQ (engine.getSoundingVoices(), 2) << "releases ring";
 
-    run (0.01, { vorn::test::controller (0, 120, 0) });
+    run (0.01, { controller (0, 120, 0) });
     EXPECT_EQ (engine.getSoundingVoices(), 0);
     EXPECT_FALSE (engine.isKeyDisplayed (60));
 }
@@ -336,6 +325,142 @@ TEST_F (EngineFixture, MatrixSlotsOffDoNothingAndSlotsAdd)
         v[pid::mod2_amt] = c.amt2;
         run (0.01, { noteOn (0, 60, 1.0f) });
         EXPECT_NEAR (voice (0).gainL, c.expectedLevel, 1e-5f);
+    }
+}
+
+TEST_F (EngineFixture, EveryMatrixDestinationMovesItsTargetByItsScale)
+{
+    // The mod wheel at 127 is a source of exactly 1, so a slot of amount m must sound the same
+    // as the knobs its destination stands for, moved by m times the destination's scale.
+    enum Probe
+    {
+        sound,     // the rendered audio matches the moved knobs
+        lfoPhase,  // LFO 1's phase matches the moved rate
+        panLaw     // right / left level follows the equal-power law at position m
+    };
+
+    struct Knob
+    {
+        int param;
+        float value;
+    };
+
+    struct Case
+    {
+        const char* what;
+        int destination;
+        float amount;
+        std::vector<Knob> setup; // for all three renders
+        std::vector<Knob> moved; // what the slot stands for
+        int noteShift = 0;
+        Probe probe = sound;
+    };
+
+    const float shape = 2.0f / 3.0f, cutA = 2000.0f, cutB = 3000.0f;
+    const float half = std::exp2 (-1.0f); // 5 x -0.2 octaves
+    const Case cases[] = {
+        { "PITCH: 12 semitones on A, B and the sub", 1, 0.25f, {}, {}, 3 },
+        { "A PITCH", 2, 0.25f, {}, { { pid::osc_a_semi, 3.0f } } },
+        { "B PITCH", 3, 0.25f, {}, { { pid::osc_b_semi, 10.0f } } },
+        { "A SHAPE", 4, -0.3f, {}, { { pid::osc_a_shape, shape - 0.3f } } },
+        { "B SHAPE", 5, -0.3f, {}, { { pid::osc_b_shape, shape - 0.3f } } },
+        { "PW: 0.45 on both", 6, 0.2f, { { pid::osc_a_shape, 1.0f }, { pid::osc_b_shape, 1.0f } },
+          { { pid::osc_a_pw, 0.59f }, { pid::osc_b_pw, 0.59f } } },
+        { "FM A>B", 7, 0.3f, {}, { { pid::osc_b_fm, 0.3f } } },
+        { "B LEVEL", 8, -0.3f, {}, { { pid::osc_b_level, 0.4f } } },
+        { "DETUNE on both SUPER stacks", 9, 0.3f, { { pid::osc_a_super, 1.0f }, { pid::osc_b_super, 1.0f } },
+          { { pid::osc_a_detune, 0.65f }, { pid::osc_b_detune, 0.65f } } },
+        { "NOISE", 10, 0.3f, {}, { { pid::noise_level, 0.3f } } },
+        { "CUTOFF: 5 octaves on both", 11, -0.2f, {}, { { pid::filter_cutoff, cutA * half }, { pid::filter_b_cutoff, cutB * half } } },
+        { "RESO on both", 12, 0.3f, {}, { { pid::filter_reso, 0.45f }, { pid::filter_b_reso, 0.45f } } },
+        { "DRIVE on both", 13, 0.3f, {}, { { pid::filter_drive, 0.3f }, { pid::filter_b_drive, 0.3f } } },
+        { "AMP: a gain of 1 + m", 14, -0.5f, {}, { { pid::amp_level, 0.35f } } },
+        { "PAN", 15, 0.5f, {}, {}, 0, panLaw },
+        { "LFO 1 RATE: 2^(4m)", 16, 0.25f, { { pid::lfo1_rate, 2.0f } }, { { pid::lfo1_rate, 4.0f } }, 0, lfoPhase },
+        { "A CUTOFF", 17, -0.2f, {}, { { pid::filter_cutoff, cutA * half } } },
+        { "B CUTOFF", 18, -0.2f, {}, { { pid::filter_b_cutoff, cutB * half } } },
+        { "TEX POSITION: 0.5", 19, 0.2f, { { pid::tex_spray, 0.0f } }, { { pid::tex_position, 0.4f } } },
+        { "FM B>A", 20, 0.3f, {}, { { pid::fm_b_a, 0.3f } } },
+        { "FEEDBACK on both", 21, 0.3f, {}, { { pid::fm_feedback_a, 0.3f }, { pid::fm_feedback_b, 0.3f } } },
+    };
+
+    // Both layers on their own paths, a sub, filters that are heard, nothing keyed to the note.
+    const auto base = [this, cutA, cutB] {
+        auto b = v;
+        b[pid::layer_b_link] = 0.0f;
+        b[pid::osc_b_on] = 1.0f;
+        b[pid::osc_b_semi] = 7.0f;
+        b[pid::osc_b_fine] = 0.0f;
+        b[pid::sub_level] = 0.3f;
+        b[pid::filter_cutoff] = cutA;
+        b[pid::filter_b_cutoff] = cutB;
+        b[pid::filter_b_env] = 0.0f;
+        b[pid::filter_key] = 0.0f;
+        b[pid::filter_b_key] = 0.0f;
+        b[pid::voice_spread] = 0.0f;
+        return b;
+    }();
+
+    vorn::poly::TextureSample texture;
+    texture.sampleRate = 48000.0;
+    vorn::test::Noise noise;
+    for (int i = 0; i < 48000; ++i)
+        texture.data.push_back (noise.next());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        auto play = [&] (bool slot, bool moved) {
+            v = base;
+            for (const auto& k : c.setup)
+                v[(size_t) k.param] = k.value;
+            if (moved)
+                for (const auto& k : c.moved)
+                    v[(size_t) k.param] = k.value;
+            if (slot)
+            {
+                v[pid::mod1_src] = 7.0f; // MOD WHEEL
+                v[pid::mod1_dst] = (float) c.destination;
+                v[pid::mod1_amt] = c.amount;
+            }
+            prepare();
+            engine.setTexture (c.destination == 19 ? &texture : nullptr);
+            engine.setRandomSeed (11);
+            return render (7200, { controller (0, 1, 127), noteOn (0, 60 + (moved ? c.noteShift : 0), 1.0f) }, 64);
+        };
+
+        const auto plain = play (false, false);
+        const float plainPhase = voice (0).lfo1Phase;
+        const auto modulated = play (true, false);
+        const float modulatedPhase = voice (0).lfo1Phase;
+
+        if (c.probe == panLaw)
+        {
+            const double ratio = modulated.getRMSLevel (1, 0, 7200) / modulated.getRMSLevel (0, 0, 7200);
+            EXPECT_NEAR (ratio, std::tan ((c.amount + 1.0) * std::numbers::pi / 4.0), 0.01);
+            continue;
+        }
+
+        const auto moved = play (false, true);
+        if (c.probe == lfoPhase)
+        {
+            // The first update after a trigger still runs at the voice's previous rate modulation.
+            EXPECT_NEAR (modulatedPhase, voice (0).lfo1Phase, 2.0e-3f);
+            EXPECT_GT (std::abs (modulatedPhase - plainPhase), 0.1f);
+            continue;
+        }
+
+        float same = 0.0f, changed = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < moved.getNumSamples(); ++i)
+            {
+                same = std::max (same, std::abs (modulated.getSample (ch, i) - moved.getSample (ch, i)));
+                changed = std::max (changed, std::abs (modulated.getSample (ch, i) - plain.getSample (ch, i)));
+            }
+        const float peak = vorn::test::peakOf (moved);
+        EXPECT_LT (same, 2.0e-3f * peak) << "sounds like the moved knobs";
+        EXPECT_GT (changed, 0.05f * peak) << "and unlike the unmodulated sound";
     }
 }
 
