@@ -2,6 +2,7 @@
 #include "engine/HalfbandDecimator.h"
 #include "engine/PolyEngine.h"
 #include "support/AllocationGuard.h"
+#include "support/EngineFixture.h"
 #include "support/Render.h"
 #include "support/Spectrum.h"
 
@@ -196,4 +197,173 @@ TEST (PolyEngine, LongSysExInTheBlockAllocatesNothing)
     EXPECT_EQ (guard.count(), 0u);
     EXPECT_TRUE (engine.isKeyDisplayed (60));
     EXPECT_NEAR (engine.getBend(), 8191.0f / 8192.0f, 1e-6f);
+}
+
+namespace
+{
+struct Routing : vorn::test::EngineFixture
+{
+};
+} // namespace
+
+TEST_F (Routing, SendsEchoSpaceDuckAndTheOutputOrder)
+{
+    // A 440 Hz sine; each case routes it somewhere and measures what comes out, in dB against
+    // the plain sine's level (tone and loudness) or as a peak.
+    enum Measure
+    {
+        toneDb,     // level at `hz`
+        loudnessDb, // RMS of the mid signal
+        peak        // largest output sample
+    };
+
+    struct Setting
+    {
+        double seconds; // when it takes effect (0 = from the start)
+        int param;
+        float value;
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::vector<Setting> settings;
+        double noteSeconds;
+        double from, to; // the window measured, in seconds
+        Measure measure;
+        double hz;
+        double low, high; // expected range
+    };
+
+    constexpr float ringAt100Hz = 0.349485f; // 20 * 100^a = 100
+    constexpr float oneBeat = 8.0f;           // 0.5 s at 120 BPM
+    const Case cases[] = {
+        { "send 1 RING returns its sidebands at half the send level",
+          { { 0, pid::send1_type, 7 }, { 0, pid::send1_a, ringAt100Hz }, { 0, pid::send1_b, 0 }, { 0, pid::send1_send_a, 1 },
+            { 0, pid::send1_return, 1 } },
+          1.0, 0.3, 0.8, toneDb, 540.0, -6.5, -5.5 },
+        { "send 1 return 0.5",
+          { { 0, pid::send1_type, 7 }, { 0, pid::send1_a, ringAt100Hz }, { 0, pid::send1_b, 0 }, { 0, pid::send1_send_a, 1 },
+            { 0, pid::send1_return, 0.5f } },
+          1.0, 0.3, 0.8, toneDb, 540.0, -12.5, -11.5 },
+        { "send 1 takes layer A by its own amount",
+          { { 0, pid::send1_type, 7 }, { 0, pid::send1_a, ringAt100Hz }, { 0, pid::send1_b, 0 }, { 0, pid::send1_send_a, 0.5f },
+            { 0, pid::send1_return, 1 } },
+          1.0, 0.3, 0.8, toneDb, 540.0, -12.5, -11.5 },
+        { "send 1 return 0 is skipped",
+          { { 0, pid::send1_type, 7 }, { 0, pid::send1_a, ringAt100Hz }, { 0, pid::send1_send_a, 1 }, { 0, pid::send1_return, 0 } },
+          1.0, 0.3, 0.8, toneDb, 540.0, -300.0, -80.0 },
+        { "send 2 RING",
+          { { 0, pid::send2_type, 7 }, { 0, pid::send2_a, ringAt100Hz }, { 0, pid::send2_b, 0 }, { 0, pid::send2_send_a, 1 },
+            { 0, pid::send2_return, 1 } },
+          1.0, 0.3, 0.8, toneDb, 340.0, -6.5, -5.5 },
+        { "layer B on its own bus reaches send 2 by B's amount",
+          { { 0, pid::layer_b_link, 0 }, { 0, pid::osc_a_on, 0 }, { 0, pid::osc_b_on, 1 }, { 0, pid::osc_b_shape, 0 }, { 0, pid::osc_b_fine, 0 },
+            { 0, pid::osc_b_level, 0.8f }, { 0, pid::env1_b_attack, 0 }, { 0, pid::filter_b_cutoff, 20000 }, { 0, pid::filter_b_env, 0 },
+            { 0, pid::send2_type, 7 }, { 0, pid::send2_a, ringAt100Hz }, { 0, pid::send2_b, 0 }, { 0, pid::send2_return, 1 },
+            { 0, pid::send2_send_a, 0 }, { 0, pid::send2_send_b, 1 } },
+          1.0, 0.3, 0.8, toneDb, 540.0, -6.5, -5.5 },
+        { "layer B on its own bus is not sent by A's amount",
+          { { 0, pid::layer_b_link, 0 }, { 0, pid::osc_a_on, 0 }, { 0, pid::osc_b_on, 1 }, { 0, pid::osc_b_shape, 0 }, { 0, pid::osc_b_fine, 0 },
+            { 0, pid::osc_b_level, 0.8f }, { 0, pid::env1_b_attack, 0 }, { 0, pid::filter_b_cutoff, 20000 }, { 0, pid::filter_b_env, 0 },
+            { 0, pid::send2_type, 7 }, { 0, pid::send2_a, ringAt100Hz }, { 0, pid::send2_b, 0 }, { 0, pid::send2_return, 1 },
+            { 0, pid::send2_send_a, 1 }, { 0, pid::send2_send_b, 0 } },
+          1.0, 0.3, 0.8, toneDb, 540.0, -300.0, -80.0 },
+        { "echo send: the note comes back a beat later",
+          { { 0, pid::echo_mix, 1 }, { 0, pid::echo_div, oneBeat }, { 0, pid::echo_feedback, 0 }, { 0, pid::echo_wow, 0 } },
+          0.1, 0.53, 0.58, loudnessDb, 0.0, -20.0, 0.0 },
+        { "no echo without the sends",
+          { { 0, pid::echo_mix, 1 }, { 0, pid::echo_div, oneBeat }, { 0, pid::echo_send_a, 0 }, { 0, pid::echo_send_b, 0 } },
+          0.1, 0.53, 0.58, loudnessDb, 0.0, -300.0, -80.0 },
+        { "echo mix 0 pauses the echo: nothing while it is 0",
+          { { 0, pid::echo_mix, 1 }, { 0, pid::echo_div, oneBeat }, { 0, pid::echo_feedback, 0 }, { 0, pid::echo_wow, 0 },
+            { 0.2, pid::echo_mix, 0 }, { 1.2, pid::echo_mix, 1 } },
+          0.1, 0.53, 0.58, loudnessDb, 0.0, -300.0, -80.0 },
+        { "echo mix 0 pauses the echo: its line plays on when the mix returns",
+          { { 0, pid::echo_mix, 1 }, { 0, pid::echo_div, oneBeat }, { 0, pid::echo_feedback, 0 }, { 0, pid::echo_wow, 0 },
+            { 0.2, pid::echo_mix, 0 }, { 1.2, pid::echo_mix, 1 } },
+          0.1, 1.53, 1.58, loudnessDb, 0.0, -20.0, 0.0 },
+        { "space send: a tail after the note", { { 0, pid::space_mix, 1 } }, 0.1, 0.4, 0.6, loudnessDb, 0.0, -40.0, 0.0 },
+        { "no space without the sends", { { 0, pid::space_mix, 1 }, { 0, pid::space_send_a, 0 }, { 0, pid::space_send_b, 0 } },
+          0.1, 0.4, 0.6, loudnessDb, 0.0, -300.0, -80.0 },
+        { "dry duck: (1 - 0.3 echo) (1 - 0.4 space)",
+          { { 0, pid::echo_mix, 0.5f }, { 0, pid::space_mix, 0.5f }, { 0, pid::echo_send_a, 0 }, { 0, pid::echo_send_b, 0 },
+            { 0, pid::space_send_a, 0 }, { 0, pid::space_send_b, 0 } },
+          1.0, 0.3, 0.8, toneDb, 440.0, -3.45, -3.25 },
+        // The note is still in the 250 ms pre-delay when FREEZE comes on at mix 0: only a reverb
+        // that keeps running has it in the tank when the mix returns.
+        { "FREEZE at space mix 0 keeps the reverb running",
+          { { 0, pid::space_mix, 0.5f }, { 0, pid::space_pre, 250 }, { 0.06, pid::pad_freeze, 1 }, { 0.06, pid::space_mix, 0 },
+            { 1.06, pid::space_mix, 0.5f } },
+          0.05, 1.07, 1.17, loudnessDb, 0.0, -40.0, 0.0 },
+        { "EQ before the limiter: a +15 dB boost is held at the ceiling",
+          { { 0, pid::osc_a_level, 1 }, { 0, pid::amp_level, 1 }, { 0, pid::eq_low_mid, 15 } }, 1.0, 0.3, 0.8, peak, 0.0, 0.80, 0.845 },
+        { "VOLUME after the limiter: 1.5 lifts the limited signal into the soft clip",
+          { { 0, pid::osc_a_level, 1 }, { 0, pid::amp_level, 1 }, { 0, pid::eq_low_mid, 15 }, { 0, pid::master_volume, 1.5f } },
+          1.0, 0.3, 0.8, peak, 0.0, 0.95, 1.0 },
+    };
+
+    sinePatch();
+    v[pid::env1_release] = 0.01f;
+    v[pid::voice_spread] = 0.0f;
+    const auto base = v;
+    constexpr int block = 480; // 10 ms, so every setting lands on a block edge
+
+    auto play = [&] (const Case& c) {
+        v = base;
+        prepare();
+        const int total = (int) (std::max (c.to, c.noteSeconds) * rate) + block;
+        juce::AudioBuffer<float> out (2, total);
+        out.clear();
+
+        for (int start = 0; start < total; start += block)
+        {
+            for (const auto& s : c.settings)
+                if ((int) std::lround (s.seconds * rate) <= start)
+                    v[(size_t) s.param] = s.value;
+            engine.setParameters (v);
+
+            juce::MidiBuffer midi;
+            if (start == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 69, 1.0f), 0);
+            const int off = (int) (c.noteSeconds * rate);
+            if (off >= start && off < start + block)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 69), off - start);
+
+            juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), 2, start, std::min (block, total - start));
+            engine.process (view, midi, {});
+        }
+
+        std::vector<float> mid ((size_t) total);
+        for (int i = 0; i < total; ++i)
+            mid[(size_t) i] = 0.5f * (out.getSample (0, i) + out.getSample (1, i));
+        return std::make_pair (out, mid);
+    };
+
+    auto window = [this] (const std::vector<float>& x, double from, double to) {
+        const int start = (int) (from * rate);
+        return std::vector<float> (x.begin() + start, x.begin() + (int) (to * rate));
+    };
+
+    const Case plain { "plain", {}, 1.0, 0.3, 0.8, toneDb, 440.0, 0, 0 };
+    const auto reference = window (play (plain).second, 0.3, 0.8);
+    const double referenceTone = vorn::test::Spectrum (reference.data(), (int) reference.size(), rate).amplitudeAt (440.0);
+    const double referenceRms = vorn::test::rmsDb (reference.data(), (int) reference.size());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto [out, mid] = play (c);
+        const auto x = window (mid, c.from, c.to);
+        double measured = 0.0;
+        if (c.measure == toneDb)
+            measured = vorn::test::toDb (vorn::test::Spectrum (x.data(), (int) x.size(), rate).amplitudeAt (c.hz) / referenceTone);
+        else if (c.measure == loudnessDb)
+            measured = vorn::test::rmsDb (x.data(), (int) x.size()) - referenceRms;
+        else
+            measured = vorn::test::peakOf (out);
+
+        EXPECT_GE (measured, c.low);
+        EXPECT_LE (measured, c.high);
+    }
 }
