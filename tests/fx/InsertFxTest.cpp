@@ -2,6 +2,7 @@
 #include "fx/InsertFx.h"
 
 #include "support/AllocationGuard.h"
+#include "support/Spectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -438,6 +439,185 @@ TEST (InsertFx, FrequencyShifterMovesThePitchByTheShift)
             EXPECT_LT (toDb (amplitudeAt (out.left, start, count, 1000.0) / inAmplitude), -35.0) << "leftover input, dB";
         }
     }
+}
+
+namespace
+{
+/** Where a signal's energy sits around its largest sample after `skip`: a linearly
+    interpolated delay spreads an impulse over two samples, and this finds it between them. */
+double impulseCentre (const std::vector<float>& x, int skip)
+{
+    int peak = skip;
+    for (int i = skip; i < (int) x.size(); ++i)
+        if (std::abs (x[(size_t) i]) > std::abs (x[(size_t) peak]))
+            peak = i;
+
+    double sum = 0.0, weighted = 0.0;
+    for (int i = std::max (skip, peak - 2); i <= std::min ((int) x.size() - 1, peak + 2); ++i)
+    {
+        sum += std::abs (x[(size_t) i]);
+        weighted += (double) i * std::abs (x[(size_t) i]);
+    }
+    return weighted / sum;
+}
+
+/** The deepest dip of an impulse response's magnitude between two frequencies, on a 0.2 % grid. */
+double notchHz (const std::vector<float>& ir, double lowHz, double highHz)
+{
+    double best = lowHz, bestMagnitude = 1.0e9;
+    for (double hz = lowHz; hz < highHz; hz *= 1.002)
+    {
+        double re = 0.0, im = 0.0;
+        for (size_t n = 0; n < ir.size(); ++n)
+        {
+            re += ir[n] * std::cos (2.0 * std::numbers::pi * hz * (double) n / rate);
+            im -= ir[n] * std::sin (2.0 * std::numbers::pi * hz * (double) n / rate);
+        }
+        if (std::hypot (re, im) < bestMagnitude)
+        {
+            bestMagnitude = std::hypot (re, im);
+            best = hz;
+        }
+    }
+    return best;
+}
+} // namespace
+
+TEST (InsertFx, DelaysNotchesCarriersFoldsAndResonancesLandWhereTheirControlsSay)
+{
+    enum Probe
+    {
+        delayMs,    // centre of the delayed impulse (after the dry one)
+        notch,      // deepest dip of the impulse response, Hz
+        carrierHz,  // strongest frequency from a constant input
+        harmonicDb, // harmonic `right` of a 500 Hz sine against the fundamental, dB
+        quietDb,    // the same, at most `left`
+        strongest,  // the strongest harmonic of a 500 Hz sine
+        resonance   // strongest frequency from noise, Hz
+    };
+
+    struct Case
+    {
+        const char* what;
+        int type;
+        float a, b;
+        Probe probe;
+        double left, right; // expected per channel (harmonicDb, quietDb: dB and the harmonic)
+        double tolerance;
+    };
+
+    const double semitone012 = std::exp2 (0.12 / 12.0);
+    const Case cases[] = {
+        { "CHORUS: 14 ms, right a quarter cycle on (depth 0.3 ms)", InsertFx::chorus, 0.0f, 0.0f, delayMs, 14.0, 14.3, 0.02 },
+        { "CHORUS depth 7.3 ms", InsertFx::chorus, 0.0f, 1.0f, delayMs, 14.0, 21.3, 0.1 },
+        { "FLANGER: (sin + 1) 3.5 + 0.6 ms, right 0.5 rad on", InsertFx::flanger, 0.0f, 0.0f, delayMs, 4.1,
+          (std::sin (0.5) + 1.0) * 3.5 + 0.6, 0.02 },
+        { "PHASER: six stages notch at 200 x 20^m Hz", InsertFx::phaser, 0.0f, 0.0f, notch, 200.0 * std::sqrt (20.0),
+          200.0 * std::pow (20.0, 0.5 + 0.5 * std::sin (0.7)), 0.03 },
+        { "RING at a = 0.5: 200 Hz", InsertFx::ring, 0.5f, 0.0f, carrierHz, 200.0, 200.0, 0.005 },
+        { "RING at a = 1, square carrier: 2 kHz", InsertFx::ring, 1.0f, 1.0f, carrierHz, 2000.0, 2000.0, 0.005 },
+        { "FOLD at rest: a sine shaper, third harmonic -18.3 dB", InsertFx::fold, 0.0f, 0.5f, harmonicDb, -18.3, 3, 0.5 },
+        { "FOLD at rest: no even harmonics", InsertFx::fold, 0.0f, 0.5f, quietDb, -100.0, 2, 0.0 },
+        { "FOLD with full bias: second harmonic -9.9 dB", InsertFx::fold, 0.0f, 1.0f, harmonicDb, -9.9, 2, 0.5 },
+        { "FOLD at full: folds eight times over, the 11th harmonic leads", InsertFx::fold, 1.0f, 0.5f, strongest, 11, 11, 0 },
+        { "RESONATOR at a = 0.625: A 440, right 0.12 semitone up", InsertFx::resonator, 0.625f, 1.0f, resonance, 440.0,
+          440.0 * semitone012, 0.01 },
+        { "RESONATOR at a = 0.25: note 42", InsertFx::resonator, 0.25f, 1.0f, resonance, 440.0 * std::exp2 (-27.0 / 12.0),
+          440.0 * std::exp2 (-27.0 / 12.0) * semitone012, 0.01 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto fx = makeSlot();
+        const Settings settings { c.type, c.a, c.b, 1.0f };
+
+        if (c.probe == delayMs || c.probe == notch)
+        {
+            Stereo impulse = silence (c.probe == notch ? 4096 : 2048);
+            impulse.left[0] = impulse.right[0] = 1.0f;
+            const Stereo out = render (*fx, impulse, settings);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const auto& y = ch == 0 ? out.left : out.right;
+                const double expected = ch == 0 ? c.left : c.right;
+                if (c.probe == delayMs)
+                    EXPECT_NEAR (impulseCentre (y, 10) / rate * 1000.0, expected, c.tolerance) << "channel " << ch;
+                else // six stages also dip 3.73 times above and below the sweep frequency
+                    EXPECT_NEAR (notchHz (y, 0.5 * expected, 2.0 * expected) / expected, 1.0, c.tolerance) << "channel " << ch;
+            }
+        }
+        else if (c.probe == carrierHz)
+        {
+            Stereo dc = silence (32768);
+            std::fill (dc.left.begin(), dc.left.end(), 0.5f);
+            std::fill (dc.right.begin(), dc.right.end(), 0.5f);
+            const Stereo out = render (*fx, dc, settings);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const vorn::test::Spectrum s ((ch == 0 ? out.left : out.right).data(), out.size(), rate);
+                EXPECT_NEAR (s.peakFrequency (20.0, 20000.0) / c.left, 1.0, c.tolerance) << "channel " << ch;
+            }
+        }
+        else if (c.probe == resonance)
+        {
+            // A quiet impulse keeps the loop's saturation out of it; the damping inside the loop
+            // pulls the resonance a little flat (13 cents at A 440).
+            Stereo impulse = silence (65536);
+            impulse.left[0] = impulse.right[0] = 0.01f;
+            const Stereo out = render (*fx, impulse, settings);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const double expected = ch == 0 ? c.left : c.right;
+                const auto& y = ch == 0 ? out.left : out.right;
+                const vorn::test::Spectrum s (y.data(), out.size(), rate);
+                EXPECT_NEAR (s.peakFrequency (0.7 * expected, 1.3 * expected) / expected, 1.0, c.tolerance) << "channel " << ch;
+            }
+        }
+        else
+        {
+            // 500 Hz sits on whole cycles of the window, so each harmonic is one clean line, and
+            // far enough above FOLD's DC blocker to keep its level.
+            const Stereo out = render (*fx, tones (48000 + 24000, { 500.0 }, 1.0f), settings);
+            const auto first = amplitudeAt (out.left, 48000, 24000, 500.0);
+            const double nth = toDb (amplitudeAt (out.left, 48000, 24000, 500.0 * c.right) / first);
+            if (c.probe == harmonicDb)
+            {
+                EXPECT_NEAR (nth, c.left, c.tolerance);
+            }
+            else if (c.probe == quietDb)
+            {
+                EXPECT_LT (nth, c.left);
+            }
+            else
+            {
+                int loudest = 1;
+                double level = first;
+                for (int n = 2; n <= 40; ++n)
+                    if (const double h = amplitudeAt (out.left, 48000, 24000, 500.0 * n); h > level)
+                    {
+                        level = h;
+                        loudest = n;
+                    }
+                EXPECT_EQ (loudest, (int) c.left);
+            }
+        }
+    }
+}
+
+TEST (InsertFx, MixHalfIsAnEvenCrossfadeOfDryAndWet)
+{
+    // CHORUS moves an impulse 14 ms later: at mix 0.5 half of it stays and half of it moves.
+    auto fx = makeSlot();
+    Stereo impulse = silence (1024);
+    impulse.left[0] = impulse.right[0] = 1.0f;
+    const Stereo out = render (*fx, impulse, { InsertFx::chorus, 0.0f, 0.0f, 0.5f });
+
+    EXPECT_FLOAT_EQ (out.left[0], 0.5f) << "dry half";
+    float delayed = 0.0f;
+    for (int i = 660; i < 690; ++i)
+        delayed += std::abs (out.left[(size_t) i]);
+    EXPECT_NEAR (delayed, 0.5f, 1.0e-4f) << "wet half";
 }
 
 TEST (InsertFx, LevelMatchingHoldsLoudAndQuietTypesNearTheDryLevel)
