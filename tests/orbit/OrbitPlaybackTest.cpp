@@ -126,16 +126,22 @@ TEST (OrbitPlayback, OwnClockTimingToTheSample)
         long long period; // samples between crossings at 120 BPM, 48 kHz
         int note;
         long long gate;
+        int rate = 2; // "1x"
     };
 
     // Ring 2 turns once a bar (2 s at 120 BPM); a planet a quarter lap past the beam reaches it
-    // after three quarters of a lap, three beats. Ring 0 turns twice a bar, an octave up.
+    // after three quarters of a lap, three beats. Ring 0 turns twice a bar, an octave up; ring 1
+    // one and a half times; ring 3 once in two bars, an octave down. RATE multiplies every lap.
     for (const auto c : { Case { "2,0,0", 1, 0, 96000, 48, 48000 }, Case { "2,0,0", 2, 0, 48000, 48, 24000 },
-                          Case { "0,0,0", 1, 0, 48000, 60, 24000 }, Case { "2,16,0", 1, 72000, 96000, 48, 48000 } })
+                          Case { "0,0,0", 1, 0, 48000, 60, 24000 }, Case { "2,16,0", 1, 72000, 96000, 48, 48000 },
+                          Case { "1,0,0", 1, 0, 64000, 48, 32000 }, Case { "3,0,0", 1, 0, 192000, 36, 96000 },
+                          Case { "2,0,0", 1, 0, 384000, 48, 192000, 0 }, Case { "2,0,0", 1, 0, 192000, 48, 96000, 1 },
+                          Case { "2,0,0", 1, 0, 48000, 48, 24000, 3 }, Case { "3,0,0", 1, 0, 48000, 36, 24000, 4 } })
     {
-        SCOPED_TRACE (c.pattern + juce::String (" beams ") + juce::String (c.beams));
+        SCOPED_TRACE (c.pattern + juce::String (" beams ") + juce::String (c.beams) + " rate " + juce::String (c.rate));
         OrbitRun run (c.pattern);
         run.set (pid::orbit_beams, (float) c.beams);
+        run.set (pid::orbit_rate, (float) c.rate);
         const auto events = run.play (10 * 48000);
 
         std::vector<Event> expected;
