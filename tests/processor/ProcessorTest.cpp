@@ -138,3 +138,78 @@ TEST (Processor, TimerPrepareRunsHousekeepingBeforeAudio)
     EXPECT_FALSE (vorn::test::hasSubnormals (out));
     EXPECT_EQ (p.engine.getScopeCounter(), 44100u);
 }
+
+TEST (Processor, SubBlocksCarryTheTransportOnLikeTheHostsOwnBlocks)
+{
+    // LFO 2 locked to the song position bends the pitch: one host block of four times the
+    // prepared size must sound exactly like four prepared blocks with the host's positions.
+    auto renderWith = [] (int hostBlock) {
+        VornPolyProcessor p;
+        auto set = [&p] (int index, float value) { p.param (index).setValueNotifyingHost (p.param (index).convertTo0to1 (value)); };
+        set (pid::osc_a_on, 0.0f);
+        set (pid::sub_level, 1.0f);
+        set (pid::drift, 0.0f);
+        set (pid::lfo2_sync, 1.0f);
+        set (pid::lfo2_div, 2.0f); // 1/16
+        set (pid::mod1_src, 2.0f); // LFO 2
+        set (pid::mod1_dst, 1.0f); // PITCH
+        set (pid::mod1_amt, 0.5f);
+
+        FakePlayHead head;
+        p.setPlayHead (&head);
+        p.prepareToPlay (48000.0, 256);
+        p.engine.setRandomSeed (3);
+
+        juce::AudioBuffer<float> out (2, 4096), block (2, hostBlock);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < 4096; start += hostBlock)
+        {
+            juce::AudioPlayHead::PositionInfo info;
+            info.setIsPlaying (true);
+            info.setBpm (120.0);
+            info.setPpqPosition (3.0 + start / 24000.0);
+            head.info = info;
+
+            midi.clear();
+            if (start == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+            block.clear();
+            p.processBlock (block, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                out.copyFrom (ch, start, block, ch, 0, hostBlock);
+        }
+        p.setPlayHead (nullptr);
+        return std::make_pair (out, p.engine.getLfo2Phase());
+    };
+
+    const auto [split, splitPhase] = renderWith (1024);
+    const auto [reference, referencePhase] = renderWith (256);
+    ASSERT_GT (vorn::test::peakOf (reference), 0.1f);
+    EXPECT_NEAR (splitPhase, referencePhase, 1.0e-9);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 4096; ++i)
+            ASSERT_NEAR (split.getSample (ch, i), reference.getSample (ch, i), 1.0e-6f) << "sample " << i;
+}
+
+TEST (Processor, TheTimerGivesAnEchoSlotItsBuffers)
+{
+    VornPolyProcessor p;
+    p.prepareToPlay (48000.0, 480);
+    auto set = [&p] (int index, float value) { p.param (index).setValueNotifyingHost (p.param (index).convertTo0to1 (value)); };
+    set (pid::space_mix, 0.0f);
+    set (pid::fx1_type, 12.0f); // ECHO
+    set (pid::fx1_mix, 1.0f);
+    set (pid::fx1_a, 0.625f); // one beat: 0.5 s at 120 BPM
+    set (pid::fx1_b, 0.0f);
+    set (pid::env1_release, 0.01f);
+
+    // A 100 ms note, then where its echo would be, 0.5 s on.
+    auto echoLevel = [&p] {
+        const auto out = vorn::test::renderProcessor (p, 36000, { vorn::test::noteOn (0, 60), vorn::test::noteOff (4800, 60) }, 480);
+        return out.getRMSLevel (0, 24480, 4800) / out.getRMSLevel (0, 480, 4800);
+    };
+
+    EXPECT_LT (echoLevel(), 1.0e-4) << "no echo before the slot has its buffers";
+    p.timerCallback();
+    EXPECT_GT (echoLevel(), 0.1) << "the timer's tick made them";
+}
