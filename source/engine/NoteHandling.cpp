@@ -188,16 +188,25 @@ void PolyEngine::monoNoteOn (int note, int key, float velocity, bool legato) noe
 {
     const int n = unisonCount();
 
+    // Only voices 0 .. n-1 play here: the rest let go, and a note still waiting for a steal
+    // fade from VUZO never starts.
     for (int i = n; i < numVoices; ++i)
-        if (voices[(size_t) i].isBusy() && voices[(size_t) i].gate)
-            releaseVoice (voices[(size_t) i]);
+    {
+        auto& v = voices[(size_t) i];
+        v.pending = false;
+        if (v.isBusy() && v.gate)
+            releaseVoice (v);
+    }
 
     for (int i = 0; i < n; ++i)
     {
         auto& v = voices[(size_t) i];
         const float position = unisonPositionOf (i, n);
         const bool sounding = (v.ampA.isRunning() && ! v.ampA.isReleasing()) || (v.ampB.isRunning() && ! v.ampB.isReleasing());
-        triggerVoice (v, note, key, i, velocity, voiceControls.unisonDetuneCents * position, position, legato && sounding);
+        // A voice fading out of a steal cannot carry a note on: it starts afresh.
+        const bool stealing = v.fadeCounter > 0 || v.pending;
+        triggerVoice (v, note, key, i, velocity, voiceControls.unisonDetuneCents * position, position,
+                      legato && sounding && ! stealing);
     }
 
     lastNote = (float) note;
@@ -235,6 +244,11 @@ void PolyEngine::triggerVoice (Voice& v, int note, int key, int unisonIndex, flo
     v.note = note;
     v.velocity = velocity;
     v.noteRandom = bipolar (v.random);
+
+    // A new note owns its voice outright: a steal fade left over from a cancelled note would
+    // otherwise start it attenuated and cut it off when the count runs out.
+    v.fadeCounter = 0;
+    v.pending = false;
 
     const bool retrigger = values[pid::lfo1_retrig] >= 0.5f;
 
@@ -297,32 +311,29 @@ void PolyEngine::noteOff (int key) noexcept
     keyDown[(size_t) key] = false;
     displayKeys[(size_t) key].exchange (false);
 
+    // The key leaves the stack in every mode, so a later MONO note never falls back to a key
+    // that was let go in VUZO.
+    const bool wasTop = monoCount > 0 && monoStack[(size_t) monoCount - 1] == key;
+    auto* end = monoStack.begin() + monoCount;
+    monoCount = (int) (std::remove (monoStack.begin(), end, key) - monoStack.begin());
+
     const int mode = nearestInt (values[pid::voice_mode]);
-    if (mode != modeVuzo)
+    if (mode != modeVuzo && wasTop && monoCount > 0)
     {
-        const bool wasTop = monoCount > 0 && monoStack[(size_t) monoCount - 1] == key;
-        auto* end = monoStack.begin() + monoCount;
-        monoCount = (int) (std::remove (monoStack.begin(), end, key) - monoStack.begin());
+        float velocity = 0.8f;
+        for (const auto& v : voices)
+            if (v.key == key)
+            {
+                velocity = v.velocity;
+                break;
+            }
 
-        if (! wasTop)
-            return;
-
-        if (monoCount > 0)
-        {
-            float velocity = 0.8f;
-            for (const auto& v : voices)
-                if (v.key == key)
-                {
-                    velocity = v.velocity;
-                    break;
-                }
-
-            const int top = monoStack[(size_t) monoCount - 1];
-            monoNoteOn (top, top, velocity, mode == modeLegato);
-            return;
-        }
+        const int top = monoStack[(size_t) monoCount - 1];
+        monoNoteOn (top, top, velocity, mode == modeLegato);
     }
 
+    // Whatever the mode: voices the key started before a mode change still let go. In MONO
+    // and LEGATO this finds nothing else, since every note-on there retakes voices 0 .. n-1.
     releaseKey (key);
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 using namespace vorn::poly;
@@ -72,6 +73,7 @@ TEST (Playing, StressKeepsEveryVoiceFiniteBoundedAllocationFreeAndUnstuck)
     bool clean = true;
     float peak = 0.0f;
     std::size_t allocations = 0;
+    std::array<bool, 128> held {};
 
     const int blocks = 60 * 44100 / block;
     for (int b = 0; b < blocks; ++b)
@@ -106,6 +108,13 @@ TEST (Playing, StressKeepsEveryVoiceFiniteBoundedAllocationFreeAndUnstuck)
             }
         }
 
+        for (const auto metadata : midi)
+        {
+            const auto m = metadata.getMessage();
+            if (m.isNoteOnOrOff())
+                held[(size_t) m.getNoteNumber()] = m.isNoteOn();
+        }
+
         buffer.clear();
         {
             vorn::test::AllocationGuard guard;
@@ -120,14 +129,38 @@ TEST (Playing, StressKeepsEveryVoiceFiniteBoundedAllocationFreeAndUnstuck)
     EXPECT_LT (peak, 1.0f);
     EXPECT_EQ (allocations, 0u);
 
-    // Everything let go: pedal up, HOLD off, all notes off, then the longest release.
+    // Everything let go as a player would, with no all-notes-off to hide a hanging note: the
+    // held keys up, pedal up, HOLD off, then the longest release.
     setReal (p, pid::pad_hold, 0.0f);
     setReal (p, pid::macro_bloom, 0.0f);
     midi.clear();
-    midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), 0);
-    midi.addEvent (juce::MidiMessage::controllerEvent (1, 123, 0), 1);
+    for (int key = 0; key < 128; ++key)
+        if (held[(size_t) key])
+            midi.addEvent (juce::MidiMessage::noteOff (1, key), 0);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), 1);
     buffer.clear();
     p.processBlock (buffer, midi);
     vorn::test::renderProcessor (p, 44100 * 3);
     EXPECT_EQ (p.engine.getSoundingVoices(), 0);
+}
+
+TEST (Playing, NotesFromTheOnScreenKeyboardSoundAndStop)
+{
+    VornPolyProcessor p;
+    deterministicPatch (p);
+    setReal (p, pid::env1_release, 0.05f);
+    setReal (p, pid::space_mix, 0.0f);
+    p.prepareToPlay (48000.0, 512);
+
+    p.keyboardState.noteOn (1, 60, 0.8f);
+    const auto held = vorn::test::renderProcessor (p, 4800);
+    EXPECT_TRUE (p.engine.isKeyDisplayed (60));
+    EXPECT_EQ (p.engine.getSoundingVoices(), 1);
+    EXPECT_GT (held.getRMSLevel (0, 2400, 2400), 0.05f);
+
+    p.keyboardState.noteOff (1, 60, 0.0f);
+    const auto released = vorn::test::renderProcessor (p, 24000);
+    EXPECT_FALSE (p.engine.isKeyDisplayed (60));
+    EXPECT_EQ (p.engine.getSoundingVoices(), 0);
+    EXPECT_LT (released.getRMSLevel (0, 19200, 4800), 1.0e-5f);
 }
