@@ -7,7 +7,6 @@
 #include <string>
 
 using namespace vorn::poly;
-using vorn::test::controller;
 using vorn::test::noteOff;
 using vorn::test::noteOn;
 
