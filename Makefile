@@ -1,6 +1,7 @@
 # make demo   installs what is missing, builds, and renders the demo phrase to out/demo.wav
 # make test   installs what is missing, builds, and runs the whole test suite
 # make fuzz   builds the libFuzzer targets with clang in build-fuzz and runs each FUZZ_SECONDS
+# make screenshots  paints the control kit in both skins at 70, 100 and 175 % into out/screenshots/
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
@@ -12,7 +13,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_SEED ?=
 FUZZ_TARGETS = state-blob preset-file midi-map pattern
 
-.PHONY: setup configure build demo test bench install-plugins fuzz-build fuzz clean
+.PHONY: setup configure build demo test bench screenshots install-plugins fuzz-build fuzz clean
 
 setup:
 	@./tools/setup.sh
@@ -35,6 +36,15 @@ test: build
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target vorn-bench
 	$(BUILD_DIR)/bench/vorn-bench --benchmark_counters_tabular=true
+
+SCREENSHOT_SCALES = 0.7 1.0 1.75
+
+screenshots: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target vorn-render
+	@mkdir -p out/screenshots
+	@for skin in space vorn; do for scale in $(SCREENSHOT_SCALES); do \
+		$(BUILD_DIR)/tools/vorn-render --screenshot out/screenshots/kit-$$skin-$$scale.png --skin $$skin --scale $$scale || exit 1; \
+	done; done
 
 install-plugins: build
 	mkdir -p $(HOME)/.vst3 $(HOME)/.lv2

@@ -1,4 +1,4 @@
-# The plug-in: Standalone, VST3 and LV2 wrappers around the core library plus the editor code.
+# The plug-in: Standalone, VST3 and LV2 wrappers around the core and editor libraries.
 
 juce_add_plugin(VornVuzo
     PRODUCT_NAME "VORN VUZO"
@@ -15,12 +15,11 @@ juce_add_plugin(VornVuzo
     VST3_CATEGORIES Instrument Synth
     FORMATS Standalone VST3 LV2)
 
-file(GLOB_RECURSE VORN_UI_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/source/ui/*.cpp")
-target_sources(VornVuzo PRIVATE "${CMAKE_SOURCE_DIR}/source/PluginEntry.cpp" ${VORN_UI_SOURCES})
+target_sources(VornVuzo PRIVATE "${CMAKE_SOURCE_DIR}/source/PluginEntry.cpp")
 
 # Debian's JUCE ignores LV2URI above and would fall back to a relative id that hosts refuse.
 target_compile_definitions(VornVuzo PUBLIC
     JucePlugin_LV2URI="urn:kestrimo:vorn-vuzo"
     JUCE_VST3_CAN_REPLACE_VST2=0)
 
-target_link_libraries(VornVuzo PRIVATE vorn_core vorn_warnings juce::juce_recommended_config_flags)
+target_link_libraries(VornVuzo PRIVATE vorn_ui vorn_core vorn_warnings juce::juce_recommended_config_flags)

@@ -77,6 +77,7 @@ juce::String usage()
            "                   [--tail SECONDS] [--seconds SECONDS] [--play [PPQ]] [--texture FILE]\n"
            "                   [--save-preset FILE.vornpoly] [--list-presets] [--report-presets DIR]\n"
            "                   [--out FILE.wav]\n"
+           "       vorn-render --screenshot FILE.png [--skin space|vorn] [--scale S]\n"
            "  --phrase none     no MIDI at all; renders --seconds (default 10) of audio\n"
            "  --play [PPQ]      the host transport plays from quarter note PPQ (default 0)\n"
            "  --texture FILE    loads a sample (wav, aiff, flac, ogg) as the TEXTURE\n"
@@ -84,7 +85,9 @@ juce::String usage()
            "  --save-preset F   writes the sound (after --preset and --set) as a .vornpoly file\n"
            "  --list-presets    prints the factory programs and the user presets, then stops\n"
            "  --report-presets DIR  renders every factory program on its category's phrase into\n"
-           "                    DIR (one WAV each) and writes DIR/report.csv, then stops";
+           "                    DIR (one WAV each) and writes DIR/report.csv, then stops\n"
+           "  --screenshot F    paints the control kit in one skin (default space) at a scale\n"
+           "                    of 0.5 .. 4 (default 1) into the PNG file F, then stops";
 }
 
 std::optional<Options> parseOptions (const juce::StringArray& args, juce::String& error)
@@ -127,7 +130,8 @@ std::optional<Options> parseOptions (const juce::StringArray& args, juce::String
 
         static const juce::StringArray withValue { "--midi", "--phrase", "--preset", "--set", "--rate",
                                                    "--block", "--bpm", "--tail", "--seconds", "--out",
-                                                   "--texture", "--save-preset", "--report-presets" };
+                                                   "--texture", "--save-preset", "--report-presets",
+                                                   "--screenshot", "--skin", "--scale" };
         if (! withValue.contains (a))
         {
             error = "unknown option '" + a + "'";
@@ -157,6 +161,18 @@ std::optional<Options> parseOptions (const juce::StringArray& args, juce::String
             o.savePreset = v;
         else if (a == "--report-presets")
             o.reportDir = v;
+        else if (a == "--screenshot")
+            o.screenshot = v;
+        else if (a == "--skin")
+        {
+            if (v != "space" && v != "vorn")
+            {
+                error = "--skin must be space or vorn, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.skin = v;
+            o.skinGiven = true;
+        }
         else if (a == "--set")
         {
             std::pair<int, float> set;
@@ -205,6 +221,16 @@ std::optional<Options> parseOptions (const juce::StringArray& args, juce::String
             }
             o.tailSeconds = number;
         }
+        else if (a == "--scale")
+        {
+            if (number < 0.5 || number > 4.0)
+            {
+                error = "--scale must lie in 0.5 .. 4";
+                return std::nullopt;
+            }
+            o.scale = number;
+            o.scaleGiven = true;
+        }
         else if (a == "--seconds")
         {
             if (number <= 0.0 || number > 3600.0)
@@ -219,6 +245,12 @@ std::optional<Options> parseOptions (const juce::StringArray& args, juce::String
 
     if (o.help)
         return o;
+
+    if ((o.skinGiven || o.scaleGiven) && o.screenshot.isEmpty())
+    {
+        error = "--skin and --scale only apply with --screenshot";
+        return std::nullopt;
+    }
 
     if (o.midiFile.isNotEmpty() && o.phrase.isNotEmpty())
     {

@@ -28,6 +28,11 @@ struct Options
     juce::String savePreset; // the sound after --preset and --set, written as a .vornpoly file
     bool listPresets = false;
     juce::String reportDir;  // renders every factory preset on its category's phrase into here
+    juce::String screenshot; // a PNG of the control kit instead of audio
+    juce::String skin = "space";
+    double scale = 1.0;
+    bool skinGiven = false;
+    bool scaleGiven = false;
     bool help = false;
 };
 

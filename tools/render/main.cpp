@@ -7,6 +7,7 @@
 #include "VornPolyProcessor.h"
 #include "patch/FactoryPresets.h"
 #include "patch/StateTree.h"
+#include "ui/gallery/KitGallery.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -175,6 +176,24 @@ int reportPresets (const juce::String& folder)
     if (! report.replaceWithText (csv))
         return fail ("cannot write " + report.getFullPathName());
     std::cout << "wrote " << presets.size() << " renders and " << report.getFullPathName() << std::endl;
+    return 0;
+}
+
+/** Paints the control kit into a PNG, offscreen with the software renderer. */
+int screenshot (const render::Options& options)
+{
+    VornPolyProcessor processor;
+    poly::ui::prepareShowcase (processor);
+    const auto image = poly::ui::renderGallery (processor, options.skin == "vorn" ? poly::Skin::Vorn : poly::Skin::Space,
+                                                (float) options.scale);
+
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.screenshot);
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat png;
+    if (! file.getParentDirectory().createDirectory() || ! stream.openedOk() || ! png.writeImageToStream (image, stream))
+        return fail ("cannot write " + file.getFullPathName());
+    std::cout << "wrote " << image.getWidth() << " x " << image.getHeight() << " " << file.getFullPathName() << std::endl;
     return 0;
 }
 
@@ -350,6 +369,9 @@ int main (int argc, char** argv)
 
     if (options->reportDir.isNotEmpty())
         return reportPresets (options->reportDir);
+
+    if (options->screenshot.isNotEmpty())
+        return screenshot (*options);
 
     return run (*options);
 }

@@ -1,0 +1,230 @@
+#include "ui/LookAndFeel.h"
+
+#include "BinaryData.h"
+
+namespace vorn::poly
+{
+namespace
+{
+constexpr float textKerning = 0.06f;
+constexpr float headingKerning = 0.18f;
+constexpr float headingScale = 0.72f; // the display face is wide: a smaller size fills the same line
+
+/** The display face, made on first use and kept for the life of the process. */
+juce::Typeface::Ptr headingFace()
+{
+    static const juce::Typeface::Ptr face =
+        LookAndFeel::makeTypeface (BinaryData::SyncopateBold_ttf, (size_t) BinaryData::SyncopateBold_ttfSize);
+    return face;
+}
+
+/** `r` inset by half a pixel so a 1 px stroke lands on whole pixels; never negative. */
+juce::Rectangle<float> halfPixelInset (juce::Rectangle<float> r)
+{
+    return { r.getX() + 0.5f, r.getY() + 0.5f, std::max (r.getWidth() - 1.0f, 0.0f), std::max (r.getHeight() - 1.0f, 0.0f) };
+}
+} // namespace
+
+LookAndFeel::LookAndFeel()
+    : textFace (makeTypeface (BinaryData::SairaCondensedSemiBold_ttf, (size_t) BinaryData::SairaCondensedSemiBold_ttfSize))
+{
+    if (textFace != nullptr)
+        setDefaultSansSerifTypeface (textFace);
+    applyColours();
+}
+
+LookAndFeel::~LookAndFeel() = default;
+
+juce::Typeface::Ptr LookAndFeel::makeTypeface (const void* data, size_t size)
+{
+    if (data == nullptr || size == 0)
+        return nullptr;
+    auto face = juce::Typeface::createSystemTypefaceFor (data, size);
+    // A file the font engine cannot read still gives an object, but one without a name.
+    return face != nullptr && face->getName().isNotEmpty() ? face : nullptr;
+}
+
+void LookAndFeel::applyColours()
+{
+    const auto& p = palette();
+    const std::pair<int, juce::Colour> table[] = {
+        { juce::ResizableWindow::backgroundColourId, p.background },
+        { juce::PopupMenu::backgroundColourId, p.well },
+        { juce::PopupMenu::textColourId, p.text },
+        { juce::PopupMenu::headerTextColourId, p.textDim },
+        { juce::PopupMenu::highlightedBackgroundColourId, p.accent },
+        { juce::PopupMenu::highlightedTextColourId, p.well },
+        { juce::TooltipWindow::backgroundColourId, p.well },
+        { juce::TooltipWindow::textColourId, p.text },
+        { juce::AlertWindow::backgroundColourId, p.panel },
+        { juce::AlertWindow::textColourId, p.text },
+        { juce::TextEditor::backgroundColourId, p.well },
+        { juce::TextEditor::textColourId, p.text },
+        { juce::TextEditor::outlineColourId, p.track },
+        { juce::TextEditor::focusedOutlineColourId, p.accent },
+        { juce::TextButton::buttonColourId, p.raised },
+        { juce::TextButton::textColourOffId, p.text },
+        { juce::BubbleComponent::backgroundColourId, p.well },
+        { juce::BubbleComponent::outlineColourId, p.outline },
+    };
+    for (const auto& [id, colour] : table)
+        setColour (id, colour);
+}
+
+juce::Font LookAndFeel::font (float height)
+{
+    return juce::Font (height, juce::Font::plain).withExtraKerningFactor (textKerning);
+}
+
+juce::Font LookAndFeel::heading (float height)
+{
+    if (! palette().glow)
+        return font (height);
+
+    if (auto face = headingFace())
+        return juce::Font (face).withHeight (height * headingScale).withExtraKerningFactor (headingKerning);
+    return font (height * headingScale).withExtraKerningFactor (headingKerning);
+}
+
+void LookAndFeel::drawField (juce::Graphics& g, juce::Rectangle<float> r, bool lit)
+{
+    const auto& p = palette();
+    if (p.glow)
+    {
+        g.setColour (withAlphaByte (p.well, lit ? 0xf2 : 0xb2));
+        g.fillRoundedRectangle (r, 3.0f);
+        g.setColour (withAlphaByte (p.accent, lit ? 0x80 : 0x40));
+        g.drawRoundedRectangle (r, 3.0f, 1.0f);
+        return;
+    }
+
+    const float corner = r.getHeight() / 2.0f;
+    g.setColour (lit ? p.raised.brighter (0.08f) : p.raised);
+    g.fillRoundedRectangle (r, corner);
+    g.setColour (p.outline.brighter (0.1f));
+    g.drawRoundedRectangle (r, corner, 1.0f);
+}
+
+void LookAndFeel::drawPanel (juce::Graphics& g, juce::Rectangle<float> r, float cornerSize, const juce::String& title)
+{
+    const auto& p = palette();
+    const auto inset = halfPixelInset (r);
+
+    if (p.glow)
+    {
+        g.setGradientFill (juce::ColourGradient (withAlphaByte (p.panel.brighter (0.06f), 0xeb), 0.0f, r.getY(),
+                                                 withAlphaByte (p.well, 0xeb), 0.0f, r.getBottom(), false));
+        g.fillRoundedRectangle (r, 3.0f);
+        g.setColour (withAlphaByte (p.accent, 0x24));
+        g.drawRoundedRectangle (inset, 3.0f, 1.0f);
+
+        // Corner brackets: two 12 px arms along the edges at each corner.
+        const float arm = 12.0f;
+        const float l = inset.getX(), t = inset.getY(), rt = inset.getRight(), b = inset.getBottom();
+        juce::Path brackets;
+        brackets.startNewSubPath (l, t + arm);
+        brackets.lineTo (l, t);
+        brackets.lineTo (l + arm, t);
+        brackets.startNewSubPath (rt - arm, t);
+        brackets.lineTo (rt, t);
+        brackets.lineTo (rt, t + arm);
+        brackets.startNewSubPath (rt, b - arm);
+        brackets.lineTo (rt, b);
+        brackets.lineTo (rt - arm, b);
+        brackets.startNewSubPath (l + arm, b);
+        brackets.lineTo (l, b);
+        brackets.lineTo (l, b - arm);
+        g.setColour (withAlphaByte (p.accent, 0xa6));
+        g.strokePath (brackets, juce::PathStrokeType (1.5f));
+    }
+    else
+    {
+        g.setColour (p.panel);
+        g.fillRoundedRectangle (r, cornerSize);
+        g.setColour (p.outline);
+        g.drawRoundedRectangle (inset, cornerSize, 1.0f);
+    }
+
+    if (title.isEmpty())
+        return;
+
+    const float ox = r.getX() + 16.0f, oy = r.getY() + 10.0f;
+    if (p.glow)
+    {
+        g.setColour (p.accent);
+        g.fillRect (ox, oy + 9.0f, 4.0f, 4.0f);
+        g.setColour (withAlphaByte (p.text, 0xbf));
+        g.setFont (heading (11.0f));
+        g.drawText (title, juce::Rectangle<float> (ox + 11.0f, oy, 249.0f, 22.0f), juce::Justification::centredLeft, true);
+    }
+    else
+    {
+        g.setColour (p.textDim);
+        g.setFont (font (13.5f));
+        g.drawText (title, juce::Rectangle<float> (ox, oy, 260.0f, 22.0f), juce::Justification::centredLeft, true);
+    }
+}
+
+void LookAndFeel::drawFocusRing (juce::Graphics& g, juce::Rectangle<float> r, float cornerSize)
+{
+    const auto& p = palette();
+    const auto ring = r.reduced (1.0f);
+    if (p.glow)
+    {
+        g.setColour (withAlphaByte (p.accent, 0x40));
+        g.drawRoundedRectangle (ring, cornerSize, 3.0f);
+    }
+    g.setColour (p.accent);
+    g.drawRoundedRectangle (ring, cornerSize, p.glow ? 1.2f : 1.5f);
+}
+
+void LookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
+{
+    const auto& p = palette();
+    g.fillAll (p.well);
+    g.setColour (p.glow ? withAlphaByte (p.accent, 0x4c) : p.outline);
+    g.drawRect (0, 0, width, height, 1);
+}
+
+juce::Font LookAndFeel::getPopupMenuFont() { return font (15.0f); }
+
+int LookAndFeel::getPopupMenuBorderSize() { return 4; }
+
+juce::TextLayout LookAndFeel::tooltipLayout (const juce::String& text, float maxWidth)
+{
+    juce::AttributedString s;
+    s.setJustification (juce::Justification::topLeft);
+    s.append (text, font (13.5f), palette().text);
+
+    juce::TextLayout layout;
+    layout.createLayoutWithBalancedLineLengths (s, maxWidth);
+    return layout;
+}
+
+juce::Rectangle<int> LookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                                    juce::Rectangle<int> parentArea)
+{
+    const auto layout = tooltipLayout (tipText, 300.0f);
+    const int w = (int) std::ceil (layout.getWidth()) + 22;
+    const int h = (int) std::ceil (layout.getHeight()) + 16;
+
+    // Open away from the nearer edges so the tip never covers the pointer or leaves the window.
+    const int x = screenPos.x <= parentArea.getCentreX() ? screenPos.x + 16 : screenPos.x - 12 - w;
+    const int y = screenPos.y <= parentArea.getCentreY() ? screenPos.y + 20 : screenPos.y - 8 - h;
+    return juce::Rectangle<int> (x, y, w, h).constrainedWithin (parentArea);
+}
+
+void LookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    const auto& p = palette();
+    const juce::Rectangle<float> box (0.0f, 0.0f, (float) width, (float) height);
+    const float corner = p.glow ? 3.0f : 6.0f;
+
+    g.setColour (withAlphaByte (p.well, 0xf7));
+    g.fillRoundedRectangle (box, corner);
+    g.setColour (p.glow ? withAlphaByte (p.accent, 0x80) : p.outline.brighter (0.2f));
+    g.drawRoundedRectangle (halfPixelInset (box), corner, 1.0f);
+
+    tooltipLayout (text, (float) width - 22.0f).draw (g, { 11.0f, 8.0f, (float) width - 22.0f, (float) height - 16.0f });
+}
+} // namespace vorn::poly

@@ -1,0 +1,82 @@
+#include "ui/controls/Pill.h"
+
+#include "ui/HelpTexts.h"
+#include "ui/LookAndFeel.h"
+#include "ui/controls/ControlAccessibility.h"
+#include "ui/controls/ParamChange.h"
+
+namespace vorn::poly::ui
+{
+Pill::Pill (VornPolyProcessor& p, int index, const juce::String& caption, bool acid)
+    : processor (p),
+      paramIndex (clampIndex (index))
+{
+    const auto& spec = getParamSpec (paramIndex);
+    setButtonText (caption);
+    setClickingTogglesState (true);
+    getProperties().set ("midiTarget", paramIndex);
+    getProperties().set ("vornParam", paramIndex);
+    getProperties().set ("style", acid ? "acid" : "pill");
+    setTooltip (getHelp (paramIndex));
+    setTitle (spec.name);
+    setDescription (getHelp (paramIndex));
+    attachment = std::make_unique<juce::ButtonParameterAttachment> (*p.tree.getParameter (spec.id), *this, &p.undoManager);
+}
+
+Pill::~Pill() = default;
+
+void Pill::press()
+{
+    setAsStep (processor, paramIndex, getToggleState() ? 0.0f : 1.0f);
+}
+
+bool Pill::keyPressed (const juce::KeyPress& key)
+{
+    if (! key.isKeyCode (juce::KeyPress::spaceKey) && ! key.isKeyCode (juce::KeyPress::returnKey))
+        return false;
+    if (isEnabled())
+        press();
+    focusRing.keyUsed();
+    repaint();
+    return true;
+}
+
+void Pill::focusGained (FocusChangeType cause)
+{
+    focusRing.focusGained (cause);
+    juce::TextButton::focusGained (cause);
+}
+
+void Pill::focusLost (FocusChangeType cause)
+{
+    juce::TextButton::focusLost (cause);
+}
+
+void Pill::mouseDown (const juce::MouseEvent& e)
+{
+    focusRing.mouseUsed();
+    Learnable<juce::TextButton>::mouseDown (e);
+}
+
+void Pill::paintOverChildren (juce::Graphics& g)
+{
+    if (focusRing.isVisible (*this))
+    {
+        const auto r = getLocalBounds().toFloat();
+        LookAndFeel::drawFocusRing (g, r, palette().glow ? 4.0f : r.getHeight() / 2.0f);
+    }
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Pill::createAccessibilityHandler()
+{
+    auto actions = juce::AccessibilityActions()
+                       .addAction (juce::AccessibilityActionType::press, [this] { press(); })
+                       .addAction (juce::AccessibilityActionType::toggle, [this] { press(); });
+    return std::make_unique<ControlAccessibilityHandler> (
+        *this, juce::AccessibilityRole::toggleButton, std::move (actions),
+        juce::AccessibilityHandler::Interfaces { std::make_unique<TextValue> ([this] {
+            return processor.param (paramIndex).getCurrentValueAsText();
+        }) },
+        [this] { return getToggleState(); });
+}
+} // namespace vorn::poly::ui

@@ -1,0 +1,64 @@
+#include "ui/controls/SkinButton.h"
+
+#include "ui/LookAndFeel.h"
+#include "ui/controls/ControlAccessibility.h"
+
+namespace vorn::poly::ui
+{
+SkinButton::SkinButton()
+    : juce::Button ("skin")
+{
+    setTitle ("SKIN");
+}
+
+SkinButton::~SkinButton() = default;
+
+void SkinButton::paintButton (juce::Graphics& g, bool highlighted, bool)
+{
+    const auto& p = palette();
+    const auto box = juce::Rectangle<float> (14.0f, 14.0f).withCentre (getLocalBounds().toFloat().getCentre());
+    g.setColour (highlighted ? p.text : p.textDim);
+    g.drawEllipse (box.reduced (0.65f), 1.3f);
+
+    juce::Path half;
+    half.addPieSegment (box, 0.0f, juce::MathConstants<float>::pi, 0.0f);
+    g.fillPath (half);
+
+    if (focusRing.isVisible (*this))
+    {
+        const auto r = getLocalBounds().toFloat();
+        LookAndFeel::drawFocusRing (g, r, p.glow ? 4.0f : r.getHeight() / 2.0f);
+    }
+}
+
+bool SkinButton::keyPressed (const juce::KeyPress& key)
+{
+    if (! key.isKeyCode (juce::KeyPress::spaceKey) && ! key.isKeyCode (juce::KeyPress::returnKey))
+        return false;
+    if (isEnabled())
+        triggerClick();
+    focusRing.keyUsed();
+    repaint();
+    return true;
+}
+
+void SkinButton::focusGained (FocusChangeType cause)
+{
+    focusRing.focusGained (cause);
+    juce::Button::focusGained (cause);
+}
+
+void SkinButton::mouseDown (const juce::MouseEvent& e)
+{
+    focusRing.mouseUsed();
+    juce::Button::mouseDown (e);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> SkinButton::createAccessibilityHandler()
+{
+    return std::make_unique<ControlAccessibilityHandler> (
+        *this, juce::AccessibilityRole::button,
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] { triggerClick(); }),
+        juce::AccessibilityHandler::Interfaces {});
+}
+} // namespace vorn::poly::ui

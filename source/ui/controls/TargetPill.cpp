@@ -1,0 +1,89 @@
+#include "ui/controls/TargetPill.h"
+
+#include "ui/LookAndFeel.h"
+#include "ui/controls/ControlAccessibility.h"
+#include "ui/controls/ParamChange.h"
+
+namespace vorn::poly::ui
+{
+TargetPill::TargetPill (VornPolyProcessor& p, int index, int layerIndex, const juce::String& caption)
+    : processor (p),
+      paramIndex (clampIndex (index)),
+      layer (juce::jlimit (0, 1, layerIndex))
+{
+    const auto& spec = getParamSpec (paramIndex);
+    const auto help = juce::String ("Put this insert on layer ") + (layer == 0 ? "A" : "B") + " (off = on the master)";
+    setButtonText (caption);
+    getProperties().set ("style", "pill");
+    getProperties().set ("midiTarget", paramIndex);
+    getProperties().set ("vornParam", paramIndex);
+    setTooltip (help);
+    setTitle (spec.name);
+    setDescription (help);
+
+    attachment = std::make_unique<juce::ParameterAttachment> (
+        processor.param (paramIndex),
+        [this] (float value) { setToggleState (juce::roundToInt (value) == layer + 1, juce::dontSendNotification); },
+        &p.undoManager);
+    attachment->sendInitialUpdate();
+}
+
+TargetPill::~TargetPill() = default;
+
+void TargetPill::clicked()
+{
+    // On moves the effect back to the master; off takes it onto this layer, whichever
+    // layer had it before.
+    setAsStep (processor, paramIndex, getToggleState() ? 0.0f : (float) (layer + 1));
+}
+
+bool TargetPill::keyPressed (const juce::KeyPress& key)
+{
+    if (! key.isKeyCode (juce::KeyPress::spaceKey) && ! key.isKeyCode (juce::KeyPress::returnKey))
+        return false;
+    if (isEnabled())
+        clicked();
+    focusRing.keyUsed();
+    repaint();
+    return true;
+}
+
+void TargetPill::focusGained (FocusChangeType cause)
+{
+    focusRing.focusGained (cause);
+    juce::TextButton::focusGained (cause);
+}
+
+void TargetPill::focusLost (FocusChangeType cause)
+{
+    juce::TextButton::focusLost (cause);
+}
+
+void TargetPill::mouseDown (const juce::MouseEvent& e)
+{
+    focusRing.mouseUsed();
+    Learnable<juce::TextButton>::mouseDown (e);
+}
+
+void TargetPill::paintOverChildren (juce::Graphics& g)
+{
+    if (focusRing.isVisible (*this))
+    {
+        const auto r = getLocalBounds().toFloat();
+        LookAndFeel::drawFocusRing (g, r, palette().glow ? 4.0f : r.getHeight() / 2.0f);
+    }
+}
+
+std::unique_ptr<juce::AccessibilityHandler> TargetPill::createAccessibilityHandler()
+{
+    auto actions = juce::AccessibilityActions()
+                       .addAction (juce::AccessibilityActionType::press, [this] { clicked(); })
+                       .addAction (juce::AccessibilityActionType::toggle, [this] { clicked(); });
+    return std::make_unique<ControlAccessibilityHandler> (
+        *this, juce::AccessibilityRole::toggleButton, std::move (actions),
+        juce::AccessibilityHandler::Interfaces { std::make_unique<TextValue> ([this] {
+            return processor.param (paramIndex).getCurrentValueAsText();
+        }) },
+        [this] { return getToggleState(); });
+}
+} // namespace vorn::poly::ui
