@@ -6,6 +6,14 @@
 
 #include <gtest/gtest.h>
 
+namespace juce
+{
+inline void PrintTo (const StringArray& a, std::ostream* os)
+{
+    *os << "[" << a.joinIntoString (" | ") << "]";
+}
+} // namespace juce
+
 namespace vorn::poly::test
 {
 /** Sets the process-wide skin for one test and puts the previous one back. */
@@ -116,6 +124,13 @@ inline juce::Image paintImage (juce::Component& c, float scale = 1.0f)
     c.paintEntireComponent (g, true);
     return image;
 }
+
+/** A plain editor of the processor to host controls in, as the editor shell does. */
+struct Host : juce::AudioProcessorEditor
+{
+    explicit Host (juce::AudioProcessor& p, int w = 400, int h = 200) : juce::AudioProcessorEditor (p) { setSize (w, h); }
+    void paint (juce::Graphics& g) override { g.fillAll (palette().background); }
+};
 
 /** A parameter's current value in real units. */
 inline float real (VornPolyProcessor& p, int index)
