@@ -18,6 +18,34 @@ juce::Typeface::Ptr headingFace()
     return face;
 }
 
+/** True when `data` looks like a whole TrueType or OpenType file: a known version tag and a
+    table directory whose tables all lie inside the data. The font engine is not asked about
+    anything else, since some engines crash on bytes that are no font. */
+bool isFontFile (const void* data, size_t size)
+{
+    if (data == nullptr || size < 12)
+        return false;
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    auto read16 = [bytes] (size_t at) { return (juce::uint32) ((bytes[at] << 8) | bytes[at + 1]); };
+    auto read32 = [bytes] (size_t at) { return (juce::uint32) (bytes[at] << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3]); };
+
+    const auto version = read32 (0);
+    if (version != 0x00010000 && version != 0x74727565 /* true */ && version != 0x4f54544f /* OTTO */)
+        return false;
+
+    const size_t tables = read16 (4);
+    if (tables == 0 || 12 + 16 * tables > size)
+        return false;
+    for (size_t t = 0; t < tables; ++t)
+    {
+        const size_t record = 12 + 16 * t;
+        const auto offset = (size_t) read32 (record + 8), length = (size_t) read32 (record + 12);
+        if (offset > size || length > size - offset)
+            return false;
+    }
+    return true;
+}
+
 /** `r` inset by half a pixel so a 1 px stroke lands on whole pixels; never negative. */
 juce::Rectangle<float> halfPixelInset (juce::Rectangle<float> r)
 {
@@ -37,7 +65,7 @@ LookAndFeel::~LookAndFeel() = default;
 
 juce::Typeface::Ptr LookAndFeel::makeTypeface (const void* data, size_t size)
 {
-    if (data == nullptr || size == 0)
+    if (! isFontFile (data, size))
         return nullptr;
     auto face = juce::Typeface::createSystemTypefaceFor (data, size);
     // A file the font engine cannot read still gives an object, but one without a name.
