@@ -51,6 +51,15 @@ juce::Rectangle<float> halfPixelInset (juce::Rectangle<float> r)
 {
     return { r.getX() + 0.5f, r.getY() + 0.5f, std::max (r.getWidth() - 1.0f, 0.0f), std::max (r.getHeight() - 1.0f, 0.0f) };
 }
+/** The outline of a rounded rectangle, `width` wide and centred on its edge, filled as a ring. */
+void fillOutline (juce::Graphics& g, juce::Rectangle<float> r, float corner, float width)
+{
+    juce::Path ring;
+    ring.addRoundedRectangle (r.expanded (width / 2.0f), corner + width / 2.0f);
+    ring.addRoundedRectangle (r.reduced (width / 2.0f), std::max (corner - width / 2.0f, 0.0f));
+    ring.setUsingNonZeroWinding (false);
+    g.fillPath (ring);
+}
 } // namespace
 
 LookAndFeel::LookAndFeel()
@@ -144,33 +153,30 @@ void LookAndFeel::drawPanel (juce::Graphics& g, juce::Rectangle<float> r, float 
                                                  withAlphaByte (p.well, 0xeb), 0.0f, r.getBottom(), false));
         g.fillRoundedRectangle (r, 3.0f);
         g.setColour (withAlphaByte (p.accent, 0x24));
-        g.drawRoundedRectangle (inset, 3.0f, 1.0f);
+        fillOutline (g, inset, 3.0f, 1.0f);
 
-        // Corner brackets: two 12 px arms along the edges at each corner.
-        const float arm = 12.0f;
+        // Corner brackets: two 12 px arms along the edges at each corner, drawn as the 1.5 px
+        // lines they are (filled rectangles scan-convert far faster than stroked paths).
+        const float arm = 12.0f, w = 1.5f, h = w / 2.0f;
         const float l = inset.getX(), t = inset.getY(), rt = inset.getRight(), b = inset.getBottom();
-        juce::Path brackets;
-        brackets.startNewSubPath (l, t + arm);
-        brackets.lineTo (l, t);
-        brackets.lineTo (l + arm, t);
-        brackets.startNewSubPath (rt - arm, t);
-        brackets.lineTo (rt, t);
-        brackets.lineTo (rt, t + arm);
-        brackets.startNewSubPath (rt, b - arm);
-        brackets.lineTo (rt, b);
-        brackets.lineTo (rt - arm, b);
-        brackets.startNewSubPath (l + arm, b);
-        brackets.lineTo (l, b);
-        brackets.lineTo (l, b - arm);
+        juce::RectangleList<float> brackets;
+        brackets.addWithoutMerging ({ l - h, t - h, arm + h, w });
+        brackets.addWithoutMerging ({ l - h, t + h, w, arm - h });
+        brackets.addWithoutMerging ({ rt - arm, t - h, arm + h, w });
+        brackets.addWithoutMerging ({ rt - h, t + h, w, arm - h });
+        brackets.addWithoutMerging ({ rt - arm, b - h, arm + h, w });
+        brackets.addWithoutMerging ({ rt - h, b - arm, w, arm - h });
+        brackets.addWithoutMerging ({ l - h, b - h, arm + h, w });
+        brackets.addWithoutMerging ({ l - h, b - arm, w, arm - h });
         g.setColour (withAlphaByte (p.accent, 0xa6));
-        g.strokePath (brackets, juce::PathStrokeType (1.5f));
+        g.fillRectList (brackets);
     }
     else
     {
         g.setColour (p.panel);
         g.fillRoundedRectangle (r, cornerSize);
         g.setColour (p.outline);
-        g.drawRoundedRectangle (inset, cornerSize, 1.0f);
+        fillOutline (g, inset, cornerSize, 1.0f);
     }
 
     if (title.isEmpty())
