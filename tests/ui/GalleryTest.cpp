@@ -67,6 +67,11 @@ TEST (Gallery, EveryControlTellsScreenReadersItsTitleRoleValueAndHelp)
     for (auto* h : tree)
         EXPECT_EQ (dynamic_cast<Knob*> (h->getComponent().getParentComponent()), nullptr) << h->getTitle();
 
+    auto* filter = gallery.filter.getAccessibilityHandler();
+    ASSERT_NE (filter, nullptr);
+    EXPECT_EQ (filter->getRole(), juce::AccessibilityRole::group);
+    EXPECT_EQ (filter->getTitle(), "FILTER A") << "sections name the group of controls they hold";
+
     EXPECT_EQ (gallery.keys[1]->getAccessibilityHandler()->getTitle(), "UNDO");
     EXPECT_EQ (gallery.keys[0]->getAccessibilityHandler()->getTitle(), "RANDOM");
 }

@@ -27,6 +27,22 @@ void collectParams (juce::Component& c, std::vector<int>& out)
         collectParams (*child, out);
 }
 
+/** Screen readers meet a section as a group named by its title. */
+class SectionAccessibility : public juce::AccessibilityHandler
+{
+public:
+    explicit SectionAccessibility (Section& s)
+        : juce::AccessibilityHandler (s, juce::AccessibilityRole::group),
+          section (s)
+    {
+    }
+
+    juce::String getTitle() const override { return section.title; }
+
+private:
+    Section& section;
+};
+
 int headerWidth (juce::Component& c)
 {
     if (auto* button = dynamic_cast<juce::TextButton*> (&c))
@@ -115,6 +131,11 @@ std::vector<int> Section::params()
     std::vector<int> indices;
     collectParams (*this, indices);
     return indices;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Section::createAccessibilityHandler()
+{
+    return std::make_unique<SectionAccessibility> (*this);
 }
 
 VornPolyProcessor* Section::findProcessor() const

@@ -68,6 +68,7 @@ public:
     int sideWidth = 0;
 
 private:
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     VornPolyProcessor* findProcessor() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Section)
