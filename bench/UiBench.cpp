@@ -26,10 +26,11 @@ struct PaintBench
         currentSkin() = Skin::Space;
     }
 
-    /** Paints `c` into `image` as a repaint of the whole component does. */
+    /** Paints `c` into `image` as a repaint of the whole component does. The image is not
+        cleared in between: what lies behind belongs to the parent's paint, and blending costs
+        the same whatever the pixels hold. */
     static void paint (juce::Component& c, juce::Image& image)
     {
-        image.clear (image.getBounds());
         juce::Graphics g (image);
         c.paintEntireComponent (g, false);
     }
