@@ -1,0 +1,6 @@
+#include "VornPolyEditor.h"
+
+juce::AudioProcessorEditor* VornPolyProcessor::createEditor()
+{
+    return new VornPolyEditor (*this);
+}
