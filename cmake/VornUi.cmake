@@ -1,5 +1,5 @@
 # The editor's library: look and feel, controls and pages, with the two embedded typefaces.
-# The core never links it; the plug-in, the tests, vorn-render and the benchmarks do.
+# The core's code never includes it; everything that makes a processor links it (see below).
 
 juce_add_binary_data(vorn_fonts
     SOURCES
@@ -11,9 +11,7 @@ file(GLOB_RECURSE VORN_UI_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/source/
 add_library(vorn_ui STATIC ${VORN_UI_SOURCES} "${CMAKE_SOURCE_DIR}/source/VornPolyEditor.cpp")
 target_link_libraries(vorn_ui PUBLIC vorn_core PRIVATE vorn_fonts vorn_warnings)
 
-# The processor's createEditor makes the editor, so it cannot sit in the core. It is one object
-# handed to everything that links this library, ahead of the archives, so the core's reference
-# to it always resolves. (The fuzz targets never open an editor and have a stand-in.)
-add_library(vorn_editor_entry OBJECT "${CMAKE_SOURCE_DIR}/source/CreateEditor.cpp")
-target_link_libraries(vorn_editor_entry PRIVATE vorn_core vorn_warnings)
-target_sources(vorn_ui INTERFACE $<TARGET_OBJECTS:vorn_editor_entry>)
+# The processor's createEditor (a core function) makes the editor, which lives here: every
+# executable that links the core for a processor needs this library after it, so the two are
+# linked as a pair. (The fuzz build has only the core, and a stand-in createEditor.)
+target_link_libraries(vorn_core INTERFACE vorn_ui)

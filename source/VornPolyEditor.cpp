@@ -60,15 +60,19 @@ void closeOverlay (std::unique_ptr<juce::Component>& panel, juce::Button& key)
 }
 } // namespace
 
+juce::AudioProcessorEditor* VornPolyProcessor::createEditor()
+{
+    return new VornPolyEditor (*this);
+}
+
 VornPolyEditor::Content::Content (VornPolyEditor& owner)
     : editor (owner)
 {
-    setOpaque (true);
 }
 
 void VornPolyEditor::Content::paint (juce::Graphics& g)
 {
-    header::paintBackdrop (g, getLocalBounds().toFloat());
+    // The backdrop behind all this is the editor's own paint.
     header::paintTitle (g);
     header::paintVoiceMeter (g, editor.processor.engine.getSoundingVoices());
     header::paintStatus (g, editor.status);
@@ -261,7 +265,7 @@ void VornPolyEditor::setScale (double scale)
 
 void VornPolyEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (palette().background);
+    sky.paint (g, getLocalBounds(), (float) getWidth() / (float) designWidth);
 }
 
 void VornPolyEditor::resized()

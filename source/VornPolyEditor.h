@@ -6,6 +6,7 @@
 #include "ui/controls/Learnable.h"
 #include "ui/controls/SkinButton.h"
 #include "ui/shell/EditorSettings.h"
+#include "ui/shell/SkyCache.h"
 #include "ui/thanks/NameSpot.h"
 
 #include <array>
@@ -86,7 +87,8 @@ public:
         light, learned links and the status line's time-out. Repaints only what changed. */
     void timerCallback() override;
 
-    /** The design surface: paints the header and holds every control, page and panel. */
+    /** The design surface: paints the header over the editor's backdrop and holds every
+        control, page and panel. */
     class Content : public juce::Component
     {
     public:
@@ -136,6 +138,7 @@ private:
     juce::String status;
     juce::uint32 statusTime = 0;
     juce::Random random;
+    vorn::poly::ui::SkyCache sky;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornPolyEditor)
 };

@@ -1,6 +1,0 @@
-#include "VornPolyEditor.h"
-
-juce::AudioProcessorEditor* VornPolyProcessor::createEditor()
-{
-    return new VornPolyEditor (*this);
-}
