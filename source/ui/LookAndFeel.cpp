@@ -212,6 +212,19 @@ void LookAndFeel::drawFocusRing (juce::Graphics& g, juce::Rectangle<float> r, fl
     g.drawRoundedRectangle (ring, cornerSize, p.glow ? 1.2f : 1.5f);
 }
 
+void LookAndFeel::drawCornerResizer (juce::Graphics& g, int w, int h, bool isMouseOver, bool isMouseDragging)
+{
+    // Three short grip lines, quiet until the pointer finds them.
+    const auto& p = palette();
+    g.setColour (isMouseDragging ? p.accent : (isMouseOver ? p.text : p.textDim));
+    const float size = (float) std::min (w, h);
+    for (int i = 1; i <= 3; ++i)
+    {
+        const float d = size * 0.28f * (float) i;
+        g.drawLine ((float) w - d, (float) h - 2.0f, (float) w - 2.0f, (float) h - d, 1.2f);
+    }
+}
+
 void LookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
     const auto& p = palette();

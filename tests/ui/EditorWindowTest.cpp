@@ -214,3 +214,26 @@ TEST_F (EditorWindowTest, OpensAndClosesAHundredTimesWhileAudioRuns)
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopComponents);
     EXPECT_TRUE (audio.finite.load());
 }
+
+TEST_F (EditorWindowTest, TipsOpenOnTheSurfaceAndStayInsideIt)
+{
+    VornPolyEditor editor (processor);
+    editor.setScale (1.3);
+    Window window (editor);
+    editor.toFront (true); // tips show only in the application that has the focus
+    pump (100);
+    for (auto* target : { (juce::Component*) &editor.skinButton, (juce::Component*) &editor.tabs[4] })
+    {
+        // Tips are placed at the system's pointer: it goes where the events say it is.
+        juce::Desktop::setMousePosition (target->localPointToGlobal (juce::Point<int> (10, 10)));
+        window.move (*target, { 10.0f, 10.0f });
+        pump (1200);
+        ASSERT_TRUE (editor.tooltipWindow.isVisible());
+        EXPECT_EQ (editor.tooltipWindow.getParentComponent(), &editor.content) << "drawn in design units, scaled with the rest";
+        EXPECT_TRUE (editor.content.getLocalBounds().contains (editor.tooltipWindow.getBounds()));
+        const auto pointer = editor.content.getLocalPoint (target, juce::Point<int> (10, 10));
+        EXPECT_TRUE (editor.tooltipWindow.getBounds().expanded (30).contains (pointer)) << "next to the pointer";
+        window.move (editor.padPage, { 400.0f, 400.0f });
+        pump (100);
+    }
+}
