@@ -114,10 +114,10 @@ VornPolyEditor::VornPolyEditor (VornPolyProcessor& p)
     titleSpot.setTooltip (titleTip);
     titleSpot.setTitle ("THANK YOU");
 
-    for (juce::Component* c : { (juce::Component*) &titleSpot, (juce::Component*) &prevButton, (juce::Component*) &presetButton,
-                                (juce::Component*) &nextButton, (juce::Component*) &saveButton, (juce::Component*) &randomKey,
-                                (juce::Component*) &undoKey, (juce::Component*) &redoKey, (juce::Component*) &historyKey,
-                                (juce::Component*) &resetKey, (juce::Component*) &midiButton, (juce::Component*) &skinButton })
+    const std::initializer_list<juce::Component*> headerControls { &titleSpot, &prevButton, &presetButton, &nextButton,
+                                                                   &saveButton, &randomKey, &undoKey, &redoKey,
+                                                                   &historyKey, &resetKey, &midiButton, &skinButton };
+    for (auto* c : headerControls)
         content.addAndMakeVisible (c);
 
     for (int i = 0; i < numPages; ++i)
