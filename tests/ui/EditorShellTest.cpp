@@ -741,3 +741,25 @@ TEST_F (EditorShellTest, TimerRepaintsOnlyWhatChanged)
     EXPECT_GT (counter.paints, 0);
     e.content.removeChildComponent (&counter);
 }
+
+TEST_F (EditorShellTest, TitleSpotAnswersAReleaseInsideItOnly)
+{
+    auto& e = open();
+    Window window (e);
+    int clicks = 0;
+    e.titleSpot.onClick = [&clicks] { ++clicks; };
+    const auto inside = e.titleSpot.getLocalBounds().getCentre().toFloat();
+
+    window.click (e.titleSpot, inside);
+    EXPECT_EQ (clicks, 1);
+
+    window.wait();
+    window.click (e.titleSpot, inside, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (clicks, 1) << "a popup click is not a click";
+
+    window.wait();
+    window.press (e.titleSpot, inside);
+    window.drag (e.titleSpot, inside.translated (0.0f, 80.0f));
+    window.release (e.titleSpot, inside.translated (0.0f, 80.0f));
+    EXPECT_EQ (clicks, 1) << "released outside";
+}
