@@ -10,13 +10,29 @@ constexpr float textKerning = 0.06f;
 constexpr float headingKerning = 0.18f;
 constexpr float headingScale = 0.72f; // the display face is wide: a smaller size fills the same line
 
-/** The display face, made on first use and kept for the life of the process. */
-juce::Typeface::Ptr headingFace()
+/** The display face, made on first use and kept while JUCE runs. It goes when JUCE shuts
+    down, before the process's static objects, so JUCE's leak checks see its glyphs freed. */
+class HeadingFace : public juce::DeletedAtShutdown
 {
-    static const juce::Typeface::Ptr face =
-        LookAndFeel::makeTypeface (BinaryData::SyncopateBold_ttf, (size_t) BinaryData::SyncopateBold_ttfSize);
-    return face;
-}
+public:
+    static juce::Typeface::Ptr get()
+    {
+        if (instance == nullptr)
+            instance = new HeadingFace();
+        return instance->face;
+    }
+
+    ~HeadingFace() override { instance = nullptr; }
+
+private:
+    HeadingFace()
+        : face (LookAndFeel::makeTypeface (BinaryData::SyncopateBold_ttf, (size_t) BinaryData::SyncopateBold_ttfSize))
+    {
+    }
+
+    const juce::Typeface::Ptr face;
+    static inline HeadingFace* instance = nullptr;
+};
 
 /** True when `data` looks like a whole TrueType or OpenType file: a known version tag and a
     table directory whose tables all lie inside the data. The font engine is not asked about
@@ -118,7 +134,7 @@ juce::Font LookAndFeel::heading (float height)
     if (! palette().glow)
         return font (height);
 
-    if (auto face = headingFace())
+    if (auto face = HeadingFace::get())
         return juce::Font (face).withHeight (height * headingScale).withExtraKerningFactor (headingKerning);
     return font (height * headingScale).withExtraKerningFactor (headingKerning);
 }

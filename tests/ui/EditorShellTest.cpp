@@ -413,7 +413,8 @@ TEST_F (EditorShellTest, UserPresetsLoadAsOneStepAndForeignFilesAreRefused)
     ASSERT_TRUE (folder.getChildFile ("Dark.vornpoly").existsAsFile());
 
     folder.getChildFile ("Foreign.vornpoly").replaceWithText ("<OTHER_SYNTH/>");
-    folder.getChildFile ("Broken.vornpoly").replaceWithText ("\xff\xfe not xml");
+    const char broken[] = "\xff\xfe not xml";
+    folder.getChildFile ("Broken.vornpoly").replaceWithData (broken, sizeof (broken) - 1);
     folder.getChildFile ("Folder.vornpoly").createDirectory();
     const auto files = vorn::poly::state::listUserPresets();
     ASSERT_EQ (files.size(), 3) << "folders are not presets";

@@ -204,6 +204,7 @@ TEST_F (EditorWindowTest, OpensAndClosesAHundredTimesWhileAudioRuns)
         editor->setVisible (true);
         pump (i % 10 == 0 ? 100 : 5); // now and then long enough for the timer to run
         EXPECT_EQ (processor.getActiveEditor(), editor.get());
+        processor.editorBeingDeleted (editor.get()); // what a host's wrapper does first
         editor.reset();
     }
 
