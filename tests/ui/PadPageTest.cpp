@@ -275,3 +275,26 @@ TEST_F (PadPageTest, TheTraceLocksToARisingZeroCrossingAndRestsInSilence)
     EXPECT_GT (parent.paints, quiet) << "sound repaints";
     parent.removeChildComponent (&pad);
 }
+
+TEST_F (PadPageTest, ArrowKeysMoveThePuckOneStepEach)
+{
+    Window window (view.host);
+    auto& pad = page().xyPad;
+    processor.param (pid::macro_tone).setValueNotifyingHost (0.5f);
+    processor.param (pid::macro_evolve).setValueNotifyingHost (0.95f);
+    processor.tree.copyState();
+    processor.undoManager.clearUndoHistory();
+    ASSERT_TRUE (window.focus (pad));
+
+    EXPECT_TRUE (window.key (juce::KeyPress (juce::KeyPress::rightKey)));
+    EXPECT_TRUE (window.key (juce::KeyPress (juce::KeyPress::rightKey)));
+    EXPECT_TRUE (window.key (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_FALSE (window.key (juce::KeyPress ('x'))) << "other keys pass on";
+
+    EXPECT_NEAR (real (processor, pid::macro_tone), 0.52f, 1.0e-4f);
+    EXPECT_NEAR (real (processor, pid::macro_evolve), 1.0f, 1.0e-6f) << "a big step stops at the top";
+    const auto labels = undoLabels (processor);
+    ASSERT_EQ (labels.size(), 3);
+    EXPECT_TRUE (labels[0].startsWith ("EVOLVE  ")) << labels[0];
+    EXPECT_TRUE (labels[2].startsWith ("TONE  ")) << labels[2];
+}

@@ -43,40 +43,49 @@ TEST (PageShots, WritesBothPagesInBothSkins)
     for (const auto skin : { Skin::Space, Skin::Vorn })
     {
         ScopedSkin scoped (skin);
+        const auto name = [skin] (const juce::String& page) { return page + "-" + skinName (skin) + ".png"; };
+
         VornPolyProcessor processor;
         prepare (processor);
         processor.loadFactoryPreset (1);
         processor.loadTexture (sample);
-        processor.param (pid::tex_level).setValueNotifyingHost (processor.param (pid::tex_level).convertTo0to1 (0.5f));
-        processor.param (pid::macro_tone).setValueNotifyingHost (0.7f);
-        processor.param (pid::macro_evolve).setValueNotifyingHost (0.62f);
-        processor.param (pid::osc_a_super).setValueNotifyingHost (1.0f);
-        processor.param (pid::layer_b_link).setValueNotifyingHost (0.0f);
+        for (const auto& [index, value] : { std::pair { pid::tex_level, 0.5f }, { pid::osc_a_super, 1.0f }, { pid::osc_b_ratio, 4.0f } })
+            processor.param (index).setValueNotifyingHost (processor.param (index).convertTo0to1 (value));
 
+        // PAD: a chord learned from four held keys, one key of it held, the puck dragged.
         PageHost<PadPage> pad (processor);
+        Window window (pad.host);
         holdNotes (processor, { 48, 55, 60, 64 }, 0.1);
         pad.page.learnChord();
         for (const int note : { 48, 55, 64 })
             processor.keyboardState.noteOff (1, note, 0.0f);
-        for (const auto& at : { juce::Point<float> (300, 150), { 320, 140 }, { 340, 135 }, { 355, 134 }, { 366, 136 } })
-        {
-            pad.page.xyPad.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0, 0, 0, 0,
-                                                        &pad.page.xyPad, &pad.page.xyPad, juce::Time(), at, juce::Time(), 1, false));
-            pad.page.xyPad.mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0, 0, 0, 0,
-                                                      &pad.page.xyPad, &pad.page.xyPad, juce::Time(), at, juce::Time(), 1, false));
-        }
-        holdNotes (processor, { 60 }, 1.5, [&] { pad.page.xyPad.timerCallback(); });
+        auto& xy = pad.page.xyPad;
+        window.press (xy, xy.pointFor (0.5f, 0.4f));
+        for (int step = 1; step <= 12; ++step)
+            window.drag (xy, xy.pointFor (0.5f + 0.02f * (float) step, 0.4f + 0.018f * (float) step));
+        window.release (xy, xy.pointFor (0.74f, 0.616f));
+        holdNotes (processor, { 60 }, 1.5, [&] { xy.timerCallback(); });
         pad.page.timerCallback();
-        save (paintImage (pad.host), folder.getChildFile (juce::String ("pad-") + skinName (skin) + ".png"));
+        save (paintImage (pad.host), folder.getChildFile (name ("pad")));
+        if (skin == Skin::Space)
+            save (paintImage (pad.host, 1.75f), folder.getChildFile ("pad-space-175.png"));
 
+        // SYNTH: each view with the note still sounding; layer B linked to A.
         PageHost<SynthPage> synth (processor);
-        for (const auto view : { 0, 1, 2 })
+        const char* views[] = { "synth-a", "synth-b", "synth-texture" };
+        for (const auto v : { 0, 1, 2 })
         {
-            synth.page.showLayer (view);
+            synth.page.showLayer (v);
             synth.page.timerCallback();
             holdNotes (processor, { 60 }, 0.6, [&] { synth.page.textureDisplay->timerCallback(); });
-            const char* names[] = { "a", "b", "texture" };
-            save (paintImage (synth.host), folder.getChildFile (juce::String ("synth-") + names[view] + "-" + skinName (skin) + ".png"));
+            save (paintImage (synth.host), folder.getChildFile (name (views[v])));
         }
+
+        // Files dragged over the editor with no sample loaded yet.
+        VornPolyProcessor empty;
+        PageHost<SynthPage> dropping (empty);
+        dropping.page.showLayer (2);
+        dropping.page.textureDisplay->setDropHighlight (true);
+        save (paintImage (dropping.host), folder.getChildFile (name ("synth-drop")));
     }
 }

@@ -144,6 +144,11 @@ TEST_F (TextureDisplayTest, GrainsAppearWithSoundAndFadeInSilence)
     display.timerCallback();
     pump (60);
     EXPECT_EQ (parent.paints, paints) << "nothing moving, nothing repainted";
+
+    processor.param (pid::tex_spray).setValueNotifyingHost (0.8f);
+    display.timerCallback();
+    pump (60);
+    EXPECT_GT (parent.paints, paints) << "a new SPRAY window is drawn";
     parent.removeChildComponent (&display);
 }
 
@@ -178,6 +183,7 @@ TEST_F (TextureDisplayTest, DrawsTheHintMissingFileAndDropHighlight)
     auto material = processor.currentMaterial();
     material.texture = temp.file ("Lost Choir.wav").getFullPathName();
     processor.applyMaterial (material);
+    display.timerCallback();
     const auto missing = paintImage (display);
     EXPECT_NE (countNear (missing, p.textDim), countNear (quiet, p.textDim)) << "MISSING: Lost Choir.wav";
 }

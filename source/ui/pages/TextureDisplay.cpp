@@ -51,6 +51,8 @@ TextureDisplay::TextureDisplay (VornPolyProcessor& p)
     grainAges.fill (1.0f);
 
     setTitle ("TEXTURE sample");
+    spray = realValue (p, pid::tex_spray);
+    missingPath = p.getMissingTexturePath();
     followTexture();
     startTimer (timerMs);
 }
@@ -92,6 +94,19 @@ bool TextureDisplay::followTexture()
 void TextureDisplay::timerCallback()
 {
     bool changed = followTexture();
+
+    // SPRAY and a missing file have no attachment; a change shows on the next frame.
+    const float nowSpray = realValue (processor, pid::tex_spray);
+    if (differs (nowSpray, spray))
+    {
+        spray = nowSpray;
+        changed = true;
+    }
+    if (processor.getMissingTexturePath() != missingPath)
+    {
+        missingPath = processor.getMissingTexturePath();
+        changed = true;
+    }
 
     const auto& ring = processor.engine.getGrainDisplay();
     for (int j = 0; j < numGrains; ++j)
@@ -184,7 +199,7 @@ void TextureDisplay::paint (juce::Graphics& g)
 
     if (! shown.present)
     {
-        const auto missing = processor.getMissingTexturePath();
+        const auto& missing = missingPath;
         g.setFont (LookAndFeel::heading (15.0f));
         g.setColour (dropHighlight ? p.accent : p.textDim);
         g.drawText (missing.isNotEmpty() ? "MISSING: " + juce::File (missing).getFileName() : "DROP A SAMPLE HERE  -  OR PRESS LOAD",
@@ -209,7 +224,7 @@ void TextureDisplay::paint (juce::Graphics& g)
     g.setColour (withAlphaByte (p.text, 0x47));
     g.fillRectList (bars);
 
-    const float q = realValue (processor, pid::tex_spray) * 0.25f;
+    const float q = spray * 0.25f;
     const float marker = left + position * plotW;
     g.setColour (withAlphaByte (p.accent, 0x1F));
     g.fillRect (marker - q * plotW, top, 2.0f * q * plotW + 1.0f, plotH);

@@ -51,6 +51,7 @@ public:
     const Shown& getShown() const noexcept { return shown; }
 
     float position = 0.0f; // tex_position
+    float spray = 0.0f;    // tex_spray, as last drawn
 
 private:
     bool followTexture();
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<juce::ParameterAttachment> attachment;
     const TextureSample* seen = nullptr;
     Shown shown;
+    juce::String missingPath; // the sound's sample that could not be found, as last drawn
     std::vector<std::pair<float, float>> peaks;
     std::array<float, numGrains> grainPositions {};
     std::array<float, numGrains> grainAges {};

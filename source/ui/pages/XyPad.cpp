@@ -2,6 +2,7 @@
 
 #include "ui/LookAndFeel.h"
 #include "ui/controls/Learnable.h"
+#include "ui/controls/ParamChange.h"
 
 #include <cmath>
 
@@ -14,6 +15,8 @@ constexpr int ringMask = PolyEngine::scopeSize - 1;
 constexpr float smoothing = 0.5f;  // each frame moves the trace halfway to the new one
 constexpr float silence = 1.0e-7f; // below this a point rests at zero, never in denormals
 constexpr float corner = 12.0f;
+constexpr float fineStep = 0.01f;  // per arrow key
+constexpr float coarseStep = 0.1f; // with shift
 
 juce::RangedAudioParameter& paramOf (VornPolyProcessor& p, int index)
 {
@@ -35,6 +38,7 @@ XyPad::XyPad (VornPolyProcessor& p)
     xAttachment = attach (p, pid::macro_tone, [this] (float v) { xValue = v; repaint(); });
     yAttachment = attach (p, pid::macro_evolve, [this] (float v) { yValue = v; repaint(); });
     setTitle ("TONE / EVOLVE pad");
+    setWantsKeyboardFocus (true);
     startTimer (timerMs);
 }
 
@@ -56,6 +60,7 @@ juce::Point<float> XyPad::pointFor (float x, float y) const
 
 void XyPad::mouseDown (const juce::MouseEvent& e)
 {
+    focusRing.mouseUsed();
     if (isPopupClick (e))
         return;
     dragging = true;
@@ -77,6 +82,39 @@ void XyPad::mouseUp (const juce::MouseEvent&)
     dragging = false;
     xAttachment->endGesture();
     yAttachment->endGesture();
+}
+
+bool XyPad::keyPressed (const juce::KeyPress& key)
+{
+    const float step = key.getModifiers().isShiftDown() ? coarseStep : fineStep;
+    int index = pid::macro_tone;
+    float direction = 0.0f;
+    if (key.isKeyCode (juce::KeyPress::leftKey) || key.isKeyCode (juce::KeyPress::rightKey))
+        direction = key.isKeyCode (juce::KeyPress::rightKey) ? 1.0f : -1.0f;
+    else if (key.isKeyCode (juce::KeyPress::upKey) || key.isKeyCode (juce::KeyPress::downKey))
+    {
+        index = pid::macro_evolve;
+        direction = key.isKeyCode (juce::KeyPress::upKey) ? 1.0f : -1.0f;
+    }
+    else
+        return false;
+
+    auto& param = paramOf (processor, index);
+    setAsStep (processor, index, param.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, param.getValue() + direction * step)));
+    focusRing.keyUsed();
+    repaint();
+    return true;
+}
+
+void XyPad::focusGained (FocusChangeType cause)
+{
+    focusRing.focusGained (cause);
+    repaint();
+}
+
+void XyPad::focusLost (FocusChangeType)
+{
+    repaint();
 }
 
 void XyPad::moveTo (juce::Point<float> mouse)
@@ -131,9 +169,8 @@ void XyPad::paint (juce::Graphics& g)
     const float ih = std::max ((float) getHeight() - 2.0f * margin, 0.0f);
     const auto& p = palette();
 
-    paintBackground (g, iw, ih);
+    drawBackground (g, iw, ih);
     paintTrace (g, iw, ih);
-    paintAxisNames (g);
 
     for (int k = 0; k < trailSize; ++k)
     {
@@ -151,6 +188,31 @@ void XyPad::paint (juce::Graphics& g)
     g.fillEllipse (puck.x - 15.0f, puck.y - 15.0f, 30.0f, 30.0f);
     g.setColour (p.accent);
     g.fillEllipse (puck.x - 7.0f, puck.y - 7.0f, 14.0f, 14.0f);
+
+    if (focusRing.isVisible (*this))
+        LookAndFeel::drawFocusRing (g, getLocalBounds().toFloat(), corner);
+}
+
+void XyPad::drawBackground (juce::Graphics& g, float iw, float ih)
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int w = juce::roundToInt ((float) getWidth() * scale), h = juce::roundToInt ((float) getHeight() * scale);
+    if (w <= 0 || h <= 0)
+        return;
+
+    if (background.getWidth() != w || background.getHeight() != h || backgroundSkin != currentSkin()
+        || ! juce::approximatelyEqual (backgroundScale, scale))
+    {
+        background = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        backgroundSkin = currentSkin();
+        backgroundScale = scale;
+        juce::Graphics image (background);
+        image.addTransform (juce::AffineTransform::scale (scale));
+        paintBackground (image, iw, ih);
+        paintAxisNames (image);
+    }
+
+    g.drawImage (background, getLocalBounds().toFloat());
 }
 
 void XyPad::paintBackground (juce::Graphics& g, float iw, float ih) const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "VornPolyProcessor.h"
+#include "ui/Skin.h"
+#include "ui/controls/KeyboardFocus.h"
 
 #include <array>
 #include <memory>
@@ -9,7 +11,8 @@ namespace vorn::poly::ui
 {
 /** The PAD page's square: dragging moves TONE (across) and EVOLVE (up) in one gesture, a
     short trail follows the finger, and the output runs behind it as an oscilloscope trace
-    locked to a rising zero crossing. */
+    locked to a rising zero crossing. With the keyboard focus the arrow keys move the puck
+    (shift: in bigger steps), each press one undo step. */
 class XyPad : public juce::Component,
               public juce::Timer
 {
@@ -25,6 +28,9 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
 
     /** Follows the scope ring; repaints only when the trace moved. */
     void timerCallback() override;
@@ -42,6 +48,7 @@ public:
 
 private:
     void moveTo (juce::Point<float> mouse);
+    void drawBackground (juce::Graphics& g, float iw, float ih);
     void paintBackground (juce::Graphics& g, float iw, float ih) const;
     void paintTrace (juce::Graphics& g, float iw, float ih) const;
     void paintAxisNames (juce::Graphics& g) const;
@@ -53,6 +60,13 @@ private:
     std::array<float, scopePoints> scope {};
     std::array<float, 2 * scopePoints> latest {};
     bool dragging = false;
+    FocusRing focusRing;
+
+    // The target, grid and axis names change only with the skin, the size and the scale, so
+    // they are drawn once into an image and copied every frame.
+    juce::Image background;
+    Skin backgroundSkin = Skin::Space;
+    float backgroundScale = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XyPad)
 };
