@@ -4,6 +4,7 @@
 
 #include "patch/FactoryPresets.h"
 #include "patch/HistoryNames.h"
+#include "patch/NumberText.h"
 #include "patch/ResetParts.h"
 #include "patch/SafeXml.h"
 #include "patch/StateTree.h"
@@ -132,6 +133,13 @@ void VornPolyProcessor::addMaterialStep (const Material& before)
 juce::ValueTree VornPolyProcessor::makeStateTree()
 {
     auto t = tree.copyState();
+
+    // Every parameter carries its value (the state leaves one out that a restore did not name
+    // and that never moved since), as text that reads back the same under any locale.
+    for (int i = 0; i < numParams; ++i)
+        if (auto child = t.getChildWithProperty ("id", getParamSpec (i).id); child.isValid())
+            child.setProperty ("value", vorn::numberText (raw[(size_t) i]->load()), nullptr);
+
     state::writeMaterial (t, currentMaterial());
     return t;
 }

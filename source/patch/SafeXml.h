@@ -18,8 +18,9 @@ bool isSafeXmlText (const char* text, std::size_t size);
 bool hasRepeatedAttribute (const juce::XmlElement& xml);
 
 /** A property read as a number without JUCE's text-to-double conversion, whose exponent
-    arithmetic overflows on text like "1e999999999". Text that holds no number reads as 0,
-    as JUCE would read it; overflow gives an infinity and "nan" a NaN. */
+    arithmetic overflows on text like "1e999999999", and with '.' as the decimal point under
+    every locale. Text that holds no number reads as 0, as JUCE would read it; overflow gives
+    an infinity and "nan" a NaN. */
 double safeNumber (const juce::var& value);
 
 /** The file's XML, or nullptr when it is missing, unsafe, not XML or repeats an attribute. */
