@@ -32,20 +32,29 @@ public:
     bool perform() override
     {
         if (! skipFirstPerform)
-            owner.applyMaterial (after);
+            restore (after);
         skipFirstPerform = false;
         return true;
     }
 
     bool undo() override
     {
-        owner.applyMaterial (before);
+        restore (before);
         return true;
     }
 
     int getSizeInUnits() override { return actionSize; }
 
 private:
+    // A step brings back exactly the pattern it recorded, an empty one too; only a stored
+    // sound's empty pattern text leaves the playing pattern alone.
+    void restore (const Material& m)
+    {
+        owner.applyMaterial (m);
+        if (m.orbit.isEmpty())
+            owner.orbit.pattern.clear();
+    }
+
     VornPolyProcessor& owner;
     Material before, after;
     bool skipFirstPerform = true;

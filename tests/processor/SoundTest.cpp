@@ -288,3 +288,19 @@ TEST_F (SoundFixture, ResetTakesPartsBackAsOneStep)
     EXPECT_NEAR (real (pid::filter_cutoff), 300.0f, 0.1f);
     EXPECT_FLOAT_EQ (real (pid::orbit_run), 1.0f);
 }
+
+TEST_F (SoundFixture, UndoOfASoundBringsBackAnEmptyPattern)
+{
+    p->orbit.pattern.clear();
+    juce::ValueTree t (state::rootType);
+    t.setProperty ("orbit", "0,0,0;2,32,4", nullptr);
+    const auto file = folder.getChildFile ("Planets.vornpoly");
+    ASSERT_TRUE (state::writeXmlSafely (t, file));
+
+    ASSERT_TRUE (p->loadUserPreset (file));
+    ASSERT_EQ (p->orbit.pattern.countPlanets(), 2);
+    p->undoManager.undo();
+    EXPECT_EQ (p->orbit.pattern.countPlanets(), 0) << "the planets of the undone sound keep playing";
+    p->undoManager.redo();
+    EXPECT_EQ (p->orbit.toString(), "0,0,0;2,32,4");
+}
