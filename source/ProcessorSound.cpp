@@ -316,11 +316,18 @@ juce::String VornPolyProcessor::applyReset (const juce::StringArray& keys)
             }));
     }
 
-    // Stamp the step that holds all of this: the pending transaction when nothing was recorded
-    // (no parameter changed), else the newest one.
-    undoManager.setCurrentTransactionName (historyName (label));
-
+    finishStep (historyName (label));
     return label + "  (UNDO takes it back)";
+}
+
+void VornPolyProcessor::finishStep (const juce::String& name)
+{
+    // A change that recorded nothing leaves no name waiting either, or the next automation or
+    // MIDI move would be filed under it.
+    if (undoManager.getNumActionsInCurrentTransaction() > 0)
+        undoManager.setCurrentTransactionName (name);
+    else
+        undoManager.beginNewTransaction();
 }
 
 ParamValues VornPolyProcessor::currentValues() const
@@ -340,7 +347,9 @@ void VornPolyProcessor::applyRandom (const ParamValues& rolled, const juce::Stri
         randomHasOriginal = true;
     }
 
-    setValues (rolled, historyName ("RANDOM  " + rollName));
+    const auto name = historyName ("RANDOM  " + rollName);
+    setValues (rolled, name);
+    finishStep (name);
     randomLast = rolled;
     randomShowingOriginal = false;
 }
@@ -350,16 +359,18 @@ void VornPolyProcessor::switchRandomOriginal()
     if (! randomHasOriginal)
         return;
 
+    const auto name = historyName (randomShowingOriginal ? "BACK TO RANDOM" : "ORIGINAL");
     if (randomShowingOriginal)
     {
-        setValues (randomLast, historyName ("BACK TO RANDOM"));
+        setValues (randomLast, name);
     }
     else
     {
         // Edits made after the roll belong to its side of the comparison.
         randomLast = currentValues();
-        setValues (randomOriginal, historyName ("ORIGINAL"));
+        setValues (randomOriginal, name);
     }
+    finishStep (name);
 
     randomShowingOriginal = ! randomShowingOriginal;
 }

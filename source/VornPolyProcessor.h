@@ -146,6 +146,10 @@ private:
     void renderSubBlocks (juce::AudioBuffer<float>& buffer, vorn::poly::PolyEngine::Transport transport) noexcept;
     void status (const juce::String& text);
 
+    /** Ends a whole-sound change: names the step it recorded, or leaves no name waiting when
+        it recorded nothing. */
+    void finishStep (const juce::String& name);
+
     std::array<juce::RangedAudioParameter*, vorn::poly::numParams> params {};
     std::array<std::atomic<float>*, vorn::poly::numParams> raw {};
     vorn::poly::ParamValues values;

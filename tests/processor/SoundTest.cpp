@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace vorn::poly;
 
@@ -303,4 +304,32 @@ TEST_F (SoundFixture, UndoOfASoundBringsBackAnEmptyPattern)
     EXPECT_EQ (p->orbit.pattern.countPlanets(), 0) << "the planets of the undone sound keep playing";
     p->undoManager.redo();
     EXPECT_EQ (p->orbit.toString(), "0,0,0;2,32,4");
+}
+
+TEST_F (SoundFixture, AChangeThatChangesNothingLeavesNoNameForTheNextEdit)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (VornPolyProcessor&)> change;
+    };
+
+    const Case cases[] = {
+        { "reset at the defaults", [] (VornPolyProcessor& q) { q.applyReset ({ "FILTER" }); } },
+        { "a roll equal to the sound", [] (VornPolyProcessor& q) { q.applyRandom (q.currentValues(), "SAME"); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        p->undoManager.clearUndoHistory();
+        c.change (*p);
+        EXPECT_FALSE (p->undoManager.canUndo());
+
+        // The next automation move is a step of its own, not filed under the change's name.
+        set (pid::drift, real (pid::drift) > 0.5f ? 0.1f : 0.9f);
+        p->tree.copyState();
+        ASSERT_TRUE (p->undoManager.canUndo());
+        EXPECT_EQ (historyLabelOf (p->undoManager.getUndoDescription()), "CHANGE");
+    }
 }
