@@ -252,7 +252,7 @@ bool VornPolyProcessor::loadUserPreset (const juce::File& file)
 
 bool VornPolyProcessor::saveUserPreset (const juce::File& chosen)
 {
-    const auto file = chosen.withFileExtension ("vornpoly");
+    const auto file = state::presetFileFor (chosen);
     presetName = file.getFileNameWithoutExtension();
     return state::writeXmlSafely (makeStateTree(), file);
 }

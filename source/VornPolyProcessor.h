@@ -60,7 +60,8 @@ public:
     /** Loads a ".vornpoly" file as one undo step; false (nothing changed) when it is not one. */
     bool loadUserPreset (const juce::File& file);
 
-    /** Saves the current sound to `file` (extension forced to .vornpoly) and takes its name. */
+    /** Saves the current sound to `file` (".vornpoly" added unless it ends with it) and takes
+        its name. */
     bool saveUserPreset (const juce::File& file);
 
     /** Music / Kestrimo / VORN VUZO / Presets; not created here. */

@@ -108,6 +108,12 @@ juce::File getUserPresetFolder()
         .getChildFile ("Presets");
 }
 
+juce::File presetFileFor (const juce::File& chosen)
+{
+    // Added, never swapped in for what follows the last dot: "Lead 2.0" stays "Lead 2.0".
+    return chosen.getFileName().endsWith (".vornpoly") ? chosen : chosen.getSiblingFile (chosen.getFileName() + ".vornpoly");
+}
+
 juce::Array<juce::File> listUserPresets()
 {
     return getUserPresetFolder().findChildFiles (juce::File::findFiles, false, "*.vornpoly");

@@ -36,6 +36,9 @@ std::optional<ParamValues> valuesFromTree (const juce::ValueTree& tree);
 /** The user's preset folder: Music / Kestrimo / VORN VUZO / Presets (not created here). */
 juce::File getUserPresetFolder();
 
+/** The file a save of `chosen` writes: ".vornpoly" added unless the name already ends with it. */
+juce::File presetFileFor (const juce::File& chosen);
+
 /** The "*.vornpoly" files directly inside the user preset folder, in listing order. */
 juce::Array<juce::File> listUserPresets();
 

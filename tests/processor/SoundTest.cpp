@@ -333,3 +333,24 @@ TEST_F (SoundFixture, AChangeThatChangesNothingLeavesNoNameForTheNextEdit)
         EXPECT_EQ (historyLabelOf (p->undoManager.getUndoDescription()), "CHANGE");
     }
 }
+
+TEST_F (SoundFixture, SavingAddsTheExtensionAfterEveryDot)
+{
+    struct Case
+    {
+        const char* chosen;
+        const char* file;
+        const char* name;
+    };
+
+    for (const auto& c : { Case { "Lead 2.0", "Lead 2.0.vornpoly", "Lead 2.0" }, Case { "Pad.v2.final", "Pad.v2.final.vornpoly", "Pad.v2.final" },
+                           Case { "Dark.vornpoly", "Dark.vornpoly", "Dark" } })
+    {
+        SCOPED_TRACE (c.chosen);
+        ASSERT_TRUE (p->saveUserPreset (folder.getChildFile (c.chosen)));
+        EXPECT_TRUE (folder.getChildFile (c.file).existsAsFile());
+        EXPECT_EQ (p->presetName, c.name);
+    }
+    EXPECT_FALSE (folder.getChildFile ("Lead 2.vornpoly").exists());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 3);
+}

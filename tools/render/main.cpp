@@ -251,7 +251,7 @@ int run (const render::Options& options)
     {
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.savePreset);
         if (! processor.saveUserPreset (file))
-            return fail ("cannot write " + file.withFileExtension ("vornpoly").getFullPathName());
+            return fail ("cannot write " + poly::state::presetFileFor (file).getFullPathName());
     }
 
     RenderPlayHead playHead;
