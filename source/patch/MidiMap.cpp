@@ -110,17 +110,8 @@ juce::File MidiMap::defaultFile() const
 
 void MidiMap::saveDefault() const
 {
-    const auto file = defaultFile();
-    if (! file.getParentDirectory().createDirectory())
-        return;
-
     if (auto xml = toTree().createXml())
-    {
-        // Written beside the target and moved over it, so a crash never leaves half a map.
-        juce::TemporaryFile temp (file);
-        if (xml->writeTo (temp.getFile()))
-            temp.overwriteTargetFileWithTemporary();
-    }
+        writeXmlSafely (*xml, defaultFile());
 }
 
 void MidiMap::loadDefault()

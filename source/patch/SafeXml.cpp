@@ -51,6 +51,18 @@ std::unique_ptr<juce::XmlElement> parseXmlFileSafely (const juce::File& file)
     return xml != nullptr && ! hasRepeatedAttribute (*xml) ? std::move (xml) : nullptr;
 }
 
+bool writeXmlSafely (const juce::XmlElement& xml, const juce::File& file)
+{
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+
+    const auto partial = file.getSiblingFile ("." + file.getFileName() + "."
+                                              + juce::String::toHexString (juce::Random::getSystemRandom().nextInt())
+                                              + ".partial");
+    juce::TemporaryFile temp (file, partial);
+    return xml.writeTo (temp.getFile()) && temp.overwriteTargetFileWithTemporary();
+}
+
 double safeNumber (const juce::var& value)
 {
     if (! value.isString())

@@ -23,6 +23,11 @@ bool hasRepeatedAttribute (const juce::XmlElement& xml);
     an infinity and "nan" a NaN. */
 double safeNumber (const juce::var& value);
 
+/** Writes the XML beside `file` under a hidden name of its own, then moves it over the target:
+    a crash or a full disk never leaves half a file where a good one was, nor a half-written
+    copy that a listing by extension would show. False when nothing was written. */
+bool writeXmlSafely (const juce::XmlElement& xml, const juce::File& file);
+
 /** The file's XML, or nullptr when it is missing, unsafe, not XML or repeats an attribute. */
 std::unique_ptr<juce::XmlElement> parseXmlFileSafely (const juce::File& file);
 } // namespace vorn

@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using namespace vorn::poly;
 
 namespace
@@ -133,6 +136,35 @@ std::vector<juce::String> attributeNames (const juce::XmlElement& e)
     std::vector<juce::String> names;
     for (int i = 0; i < e.getNumAttributes(); ++i)
         names.push_back (e.getAttributeName (i));
+    return names;
+}
+
+/** The names of the files created (or moved in) in `folder` while `action` runs. */
+template <typename Action>
+std::vector<juce::String> filesCreatedBy (const juce::File& folder, Action&& action)
+{
+    std::vector<juce::String> names;
+    const int watch = inotify_init1 (IN_NONBLOCK);
+    if (watch < 0 || inotify_add_watch (watch, folder.getFullPathName().toRawUTF8(), IN_CREATE | IN_MOVED_TO) < 0)
+    {
+        ADD_FAILURE() << "cannot watch " << folder.getFullPathName();
+        return names;
+    }
+
+    action();
+
+    alignas (inotify_event) char buffer[8192];
+    for (ssize_t got; (got = read (watch, buffer, sizeof (buffer))) > 0;)
+    {
+        for (ssize_t at = 0; at < got;)
+        {
+            const auto* event = reinterpret_cast<const inotify_event*> (buffer + at);
+            if (event->len > 0)
+                names.push_back (juce::String::fromUTF8 (event->name));
+            at += (ssize_t) (sizeof (inotify_event) + event->len);
+        }
+    }
+    close (watch);
     return names;
 }
 
@@ -340,4 +372,29 @@ TEST (StoredFormats, ASoundSavedUnderADecimalCommaComesBackTheSame)
     });
     if (! bothRan)
         GTEST_SKIP() << vorn::test::DecimalComma::missing;
+}
+
+TEST (StoredFormats, AHalfWrittenPresetNeverShowsInTheList)
+{
+    ScopedHome home;
+    VornPolyProcessor p;
+    const auto folder = VornPolyProcessor::getUserPresetFolder();
+    ASSERT_TRUE (folder.createDirectory());
+
+    const auto created = filesCreatedBy (folder, [&] { ASSERT_TRUE (p.saveUserPreset (folder.getChildFile ("Dark"))); });
+    ASSERT_GE (created.size(), 2u) << "the save writes beside the preset first";
+
+    // Whatever a crash mid-save leaves behind stays out of the USER list.
+    const auto written = folder.getChildFile ("Dark.vornpoly").loadFileAsString();
+    for (const auto& name : created)
+    {
+        if (name != "Dark.vornpoly")
+        {
+            ASSERT_TRUE (folder.getChildFile (name).replaceWithText (written));
+        }
+    }
+
+    const auto listed = state::listUserPresets();
+    ASSERT_EQ (listed.size(), 1);
+    EXPECT_EQ (listed[0].getFileName(), "Dark.vornpoly");
 }
