@@ -195,6 +195,7 @@ void VornPolyProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (t.hasType (tree.state.getType()))
     {
         tree.replaceState (t);
+        settleParameters();
         presetName = t.getProperty ("presetName", "INIT").toString();
         applyMaterial (state::materialFromTree (t, currentMaterial()));
         clearRandomState();
@@ -318,6 +319,20 @@ juce::String VornPolyProcessor::applyReset (const juce::StringArray& keys)
 
     finishStep (historyName (label));
     return label + "  (UNDO takes it back)";
+}
+
+void VornPolyProcessor::settleParameters()
+{
+    // The state moves a parameter only when its real value changes, so a switch a host left
+    // between its positions (0.14 reads off) would keep its odd position. Every parameter
+    // ends exactly on the position of the value it now holds.
+    for (int i = 0; i < numParams; ++i)
+    {
+        auto& param = *params[(size_t) i];
+        const float position = param.convertTo0to1 (raw[(size_t) i]->load());
+        if (std::abs (param.getValue() - position) > positionTolerance)
+            param.setValueNotifyingHost (position);
+    }
 }
 
 void VornPolyProcessor::finishStep (const juce::String& name)

@@ -347,11 +347,14 @@ void VornPolyProcessor::setValues (const ParamValues& newValues, const juce::Str
         const float target = std::isnan (wanted) ? spec.def : juce::jlimit (spec.min, spec.max, wanted);
 
         // Relative above 1: float values in the thousands cannot resolve an absolute 1e-6, and
-        // a parameter that only went through the normalised round trip has not changed.
-        if (std::abs (target - current) > 1.0e-6f * std::max (1.0f, std::abs (target)))
+        // a parameter that only went through the normalised round trip has not changed. A
+        // switch left between its positions has the right value but not the right position.
+        const float position = param.convertTo0to1 (target);
+        if (std::abs (target - current) > 1.0e-6f * std::max (1.0f, std::abs (target))
+            || std::abs (param.getValue() - position) > positionTolerance)
         {
             param.beginChangeGesture();
-            param.setValueNotifyingHost (param.convertTo0to1 (target));
+            param.setValueNotifyingHost (position);
             param.endChangeGesture();
         }
     }

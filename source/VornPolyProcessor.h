@@ -147,6 +147,9 @@ private:
     void renderSubBlocks (juce::AudioBuffer<float>& buffer, vorn::poly::PolyEngine::Transport transport) noexcept;
     void status (const juce::String& text);
 
+    /** Puts every host parameter exactly on the normalised position of its real value. */
+    void settleParameters();
+
     /** Ends a whole-sound change: names the step it recorded, or leaves no name waiting when
         it recorded nothing. */
     void finishStep (const juce::String& name);
@@ -177,6 +180,9 @@ private:
 
     /** The texture the current sound names: the loaded one, else the missing one. */
     juce::String textureString() const;
+
+    // How far a host parameter may sit from the position of its value (float round-off).
+    static constexpr float positionTolerance = 1.0e-6f;
 
     int subBlockSize = 512;
     int lastLatency = -1;

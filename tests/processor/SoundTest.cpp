@@ -354,3 +354,38 @@ TEST_F (SoundFixture, SavingAddsTheExtensionAfterEveryDot)
     EXPECT_FALSE (folder.getChildFile ("Lead 2.vornpoly").exists());
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 3);
 }
+
+TEST_F (SoundFixture, EveryParameterEndsOnTheStoredPositionAfterALoad)
+{
+    const auto saved = blob();
+    const auto file = folder.getChildFile ("Defaults.vornpoly");
+    ASSERT_TRUE (p->saveUserPreset (file));
+    const VornPolyProcessor reference;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> load;
+    };
+
+    const Case cases[] = {
+        { "host restore", [&] { p->setStateInformation (saved.getData(), (int) saved.getSize()); } },
+        { "user preset", [&] { p->loadUserPreset (file); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        // A validator leaves every parameter somewhere, switches between their positions:
+        // 0.14 reads off, 0.93 reads on.
+        juce::Random random (11);
+        for (int i = 0; i < numParams; ++i)
+            p->param (i).setValueNotifyingHost (random.nextFloat());
+        p->param (pid::lfo1_sync).setValueNotifyingHost (0.14f);
+        p->param (pid::lfo1_retrig).setValueNotifyingHost (0.93f);
+
+        c.load();
+        for (int i = 0; i < numParams; ++i)
+            EXPECT_NEAR (p->param (i).getValue(), reference.param (i).getValue(), 1.0e-6f) << getParamSpec (i).id;
+    }
+}
