@@ -188,9 +188,18 @@ void VornPolyProcessor::setStateInformation (const void* data, int sizeInBytes)
             child.setProperty ("value", v, nullptr);
     }
 
-    const auto map = t.getChildWithName (state::midiMapType);
-    if (map.isValid())
-        t.removeChild (map, nullptr);
+    // The map is written last, so the last one is the newest; none may stay in the parameter
+    // state, or every later save would carry a stale copy along.
+    juce::ValueTree map;
+    for (int i = t.getNumChildren(); --i >= 0;)
+    {
+        if (const auto child = t.getChild (i); child.hasType (state::midiMapType))
+        {
+            if (! map.isValid())
+                map = child;
+            t.removeChild (i, nullptr);
+        }
+    }
 
     if (t.hasType (tree.state.getType()))
     {

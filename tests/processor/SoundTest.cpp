@@ -389,3 +389,30 @@ TEST_F (SoundFixture, EveryParameterEndsOnTheStoredPositionAfterALoad)
             EXPECT_NEAR (p->param (i).getValue(), reference.param (i).getValue(), 1.0e-6f) << getParamSpec (i).id;
     }
 }
+
+TEST_F (SoundFixture, ABlobWithTwoMapsKeepsTheLastAndNoStaleCopy)
+{
+    auto t = p->makeStateTree();
+    for (int cc : { 1, 2 })
+    {
+        juce::ValueTree map ("MIDI_MAP");
+        map.appendChild (juce::ValueTree ("LINK", { { "channel", 1 }, { "cc", cc }, { "param", "drift" } }), nullptr);
+        t.appendChild (map, nullptr);
+    }
+    juce::MemoryBlock b;
+    juce::AudioProcessor::copyXmlToBinary (*t.createXml(), b);
+    p->setStateInformation (b.getData(), (int) b.getSize());
+
+    ASSERT_EQ (p->midiMap->getLinks().size(), 1u);
+    EXPECT_EQ (p->midiMap->getLinks()[0].cc, 2) << "the map written last is the newest";
+    EXPECT_FALSE (p->makeStateTree().getChildWithName ("MIDI_MAP").isValid()) << "a stale map stays in the sound";
+
+    const auto again = blob();
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (again.getData(), (int) again.getSize());
+    ASSERT_NE (xml, nullptr);
+    int maps = 0;
+    for ([[maybe_unused]] const auto* child : xml->getChildWithTagNameIterator ("MIDI_MAP"))
+        ++maps;
+    EXPECT_EQ (maps, 1);
+    p->midiMap->forgetAll();
+}
