@@ -153,7 +153,9 @@ SynthPage::SynthPage (VornPolyProcessor& p)
     };
     addChildComponent (*linkPill);
 
+    // Built as linked, then brought to the real state at once rather than a tick later.
     applyLink (linked);
+    timerCallback();
     showLayer (layerA);
     startTimer (timerMs);
 }
