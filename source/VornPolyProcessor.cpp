@@ -69,7 +69,8 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParamSpec& spec
 VornPolyProcessor::VornPolyProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       tree (*this, &undoManager, "VORN_POLY", createLayout()),
-      values (defaultParamValues())
+      values (defaultParamValues()),
+      defaults (values)
 {
     engine.setParameters (values);
 
@@ -147,8 +148,13 @@ void VornPolyProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     const juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
 
+    // A host may hand over a NaN or infinite normalised value; the engine only ever sees
+    // finite real values, so such a parameter plays at its default until it is set again.
     for (int i = 0; i < numParams; ++i)
-        values[(size_t) i] = raw[(size_t) i]->load (std::memory_order_relaxed);
+    {
+        const float v = raw[(size_t) i]->load (std::memory_order_relaxed);
+        values[(size_t) i] = std::isfinite (v) ? v : defaults[(size_t) i];
+    }
     engine.setParameters (values);
 
     serveMidiMap (midi);

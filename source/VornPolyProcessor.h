@@ -160,6 +160,7 @@ private:
     std::array<juce::RangedAudioParameter*, vorn::poly::numParams> params {};
     std::array<std::atomic<float>*, vorn::poly::numParams> raw {};
     vorn::poly::ParamValues values;
+    const vorn::poly::ParamValues defaults;
 
     juce::MidiBuffer engineMidi;
     juce::MidiBuffer subBlockMidi;
