@@ -148,12 +148,14 @@ void ModPage::paint (juce::Graphics& g)
         const auto to = slot.destination->getBounds();
         const float y = (float) (from.getY() + from.getHeight() / 2);
         const float start = (float) from.getRight() + 6.0f;
-        const float end = (float) to.getX() - 10.0f;
+        const float tip = (float) to.getX();
+        // The shaft stops where the head begins (not under it), so a translucent arrow is
+        // not blended twice there.
+        const float end = tip - 12.0f;
         if (end > start)
             g.fillRect (juce::Rectangle<float> (start, y - 0.75f, end - start, 1.5f));
 
         juce::Path head;
-        const float tip = (float) to.getX();
         head.addTriangle (tip - 12.0f, y - 3.5f, tip - 12.0f, y + 3.5f, tip - 6.0f, y);
         g.fillPath (head);
     }

@@ -20,6 +20,7 @@ constexpr float pickRadius = 15.0f;
 constexpr float pressTolerance = 16.0f;
 constexpr float dragTolerance = 60.0f;
 constexpr int dragThreshold = 3;
+constexpr float tieUnits = 1.0e-3f;
 constexpr float planetFlashDecay = 0.88f;
 constexpr float beamFlashDecay = 0.85f;
 constexpr float trailRadians = 0.55f;
@@ -135,9 +136,10 @@ int Orrery::ringAt (juce::Point<float> position, float tolerance) const
     float bestDistance = tolerance;
     for (int ring = 0; ring < 4; ++ring)
     {
-        // Strictly nearer only, so the inner of two equally near rings keeps the pointer.
+        // An outer ring must be clearly nearer: halfway between two rings the inner one keeps
+        // the pointer, whatever rounding does to the two distances.
         const float distance = std::abs (d - ringRadius (ring));
-        if (distance < bestDistance)
+        if (distance < tolerance && (best < 0 || distance < bestDistance - tieUnits))
         {
             best = ring;
             bestDistance = distance;
