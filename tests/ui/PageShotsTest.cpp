@@ -58,6 +58,7 @@ TEST (PageShots, WritesEveryPageInBothSkins)
         orbit.setSize (pageWidth, pageHeight);
         play (p, 2.3, [&] (auto&) { orbit.orrery.timerCallback(); });
         writePng (paintPage (orbit), "orbit" + suffix);
+        writePng (paintPage (orbit.orrery, 1.75f), "orrery-175" + suffix);
 
         setReal (p, pid::orbit_run, 0.0f);
         setReal (p, pid::orbit_source, 0.0f);

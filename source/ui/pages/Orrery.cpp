@@ -192,7 +192,7 @@ void Orrery::paint (juce::Graphics& g)
     const auto c = centre();
     const bool running = isRunning();
 
-    LookAndFeel::drawPanel (g, getLocalBounds().toFloat(), 12.0f, {});
+    paintPanel (g);
 
     const int b = beams();
     for (int i = 0; i < b; ++i)
@@ -277,6 +277,30 @@ void Orrery::paint (juce::Graphics& g)
         g.drawText ("PRESS RUN", juce::Rectangle<float> (0.0f, (float) getHeight() / 2.0f + 20.0f, (float) getWidth(), 20.0f),
                     juce::Justification::centred, false);
     }
+}
+
+void Orrery::paintPanel (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    if (! palette().glow)
+    {
+        LookAndFeel::drawPanel (g, bounds, 12.0f, {});
+        return;
+    }
+
+    // The glowing panel's gradient is the largest cost of a frame, and it never moves: it is
+    // drawn once into an image at the screen's pixel scale and only copied after that.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int w = std::max (1, juce::roundToInt (bounds.getWidth() * scale));
+    const int h = std::max (1, juce::roundToInt (bounds.getHeight() * scale));
+    if (panelImage.getWidth() != w || panelImage.getHeight() != h)
+    {
+        panelImage = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        juce::Graphics ig (panelImage);
+        ig.addTransform (juce::AffineTransform::scale ((float) w / bounds.getWidth(), (float) h / bounds.getHeight()));
+        LookAndFeel::drawPanel (ig, bounds, 12.0f, {});
+    }
+    g.drawImageTransformed (panelImage, juce::AffineTransform::scale (bounds.getWidth() / (float) w, bounds.getHeight() / (float) h));
 }
 
 void Orrery::mouseDown (const juce::MouseEvent& e)

@@ -75,12 +75,15 @@ private:
     int beams() const;
     bool isRunning() const;
 
+    void paintPanel (juce::Graphics& g);
+
     /** Records the gesture's edit (if it changed anything) as one undo step. */
     void finishGesture();
 
     juce::Point<float> pressPosition;
     OrbitPattern::Words pressWords {};
     juce::String gestureLabel;
+    juce::Image panelImage; // the glowing skin's panel, drawn once per size and pixel scale
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Orrery)
 };
