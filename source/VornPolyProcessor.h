@@ -60,7 +60,8 @@ public:
     /** Loads a ".vornpoly" file as one undo step; false (nothing changed) when it is not one. */
     bool loadUserPreset (const juce::File& file);
 
-    /** Saves the current sound to `file` (extension forced to .vornpoly) and takes its name. */
+    /** Saves the current sound to `file` (".vornpoly" added unless it ends with it) and takes
+        its name. */
     bool saveUserPreset (const juce::File& file);
 
     /** Music / Kestrimo / VORN VUZO / Presets; not created here. */
@@ -151,9 +152,17 @@ private:
     void renderSubBlocks (juce::AudioBuffer<float>& buffer, vorn::poly::PolyEngine::Transport transport) noexcept;
     void status (const juce::String& text);
 
+    /** Puts every host parameter exactly on the normalised position of its real value. */
+    void settleParameters();
+
+    /** Ends a whole-sound change: names the step it recorded, or leaves no name waiting when
+        it recorded nothing. */
+    void finishStep (const juce::String& name);
+
     std::array<juce::RangedAudioParameter*, vorn::poly::numParams> params {};
     std::array<std::atomic<float>*, vorn::poly::numParams> raw {};
     vorn::poly::ParamValues values;
+    const vorn::poly::ParamValues defaults;
 
     juce::MidiBuffer engineMidi;
     juce::MidiBuffer subBlockMidi;
@@ -177,6 +186,9 @@ private:
 
     /** The texture the current sound names: the loaded one, else the missing one. */
     juce::String textureString() const;
+
+    // How far a host parameter may sit from the position of its value (float round-off).
+    static constexpr float positionTolerance = 1.0e-6f;
 
     int subBlockSize = 512;
     int lastLatency = -1;

@@ -120,16 +120,20 @@ bool sameValue (float x, float y) noexcept
 
 void InsertFx::prepare (double sampleRate)
 {
-    rate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    {
+        // The timer may be creating the echo or reverb on the message thread right now: it
+        // must either see the new rate or leave an object here for us to prepare.
+        const std::scoped_lock lock (timeEffectsLock);
+        rate = sampleRate > 0.0 ? sampleRate : 44100.0;
+        if (ownedEcho != nullptr)
+            ownedEcho->prepare (rate);
+        if (ownedReverb != nullptr)
+            ownedReverb->prepare (rate, 0);
+    }
 
     matchCoeff = static_cast<float> (1.0 - std::exp (-1.0 / (0.3 * rate)));
     driveToneCoeff = static_cast<float> (1.0 - std::exp (-twoPi * 1200.0 / rate));
     cutoffGlide = static_cast<float> (1.0 - std::exp (-1.0 / (0.008 * rate)));
-
-    if (ownedEcho != nullptr)
-        ownedEcho->prepare (rate);
-    if (ownedReverb != nullptr)
-        ownedReverb->prepare (rate, 0);
 
     const auto delayLength = static_cast<size_t> (std::ceil (modulationLineSeconds * rate)) + lineGuard;
     delayLeft.assign (delayLength, 0.0f);
@@ -193,6 +197,10 @@ void InsertFx::reset() noexcept
 
 void InsertFx::ensureTimeEffects (int type)
 {
+    // Hosts may prepare off the message thread while the timer runs: one lock keeps the two
+    // from creating two objects, freeing one in use, or preparing one at a stale rate.
+    const std::scoped_lock lock (timeEffectsLock);
+
     if (type == space && ownedReverb == nullptr)
     {
         auto created = std::make_unique<SpaceReverb>();

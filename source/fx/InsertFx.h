@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace vorn
@@ -22,8 +23,9 @@ namespace vorn
     SpaceReverb), FILTER and DJ FILTER (trapezoidal state-variable filter). The wet signal of
     the level-changing types is matched to the dry power with a 0.3 s detector.
 
-    The echo and reverb are created on the message thread by ensureTimeEffects and handed to
-    the audio thread through atomic pointers; they stay alive as long as the slot. */
+    The echo and reverb are created by ensureTimeEffects (on the processor's timer, and once as
+    it prepares) and handed to the audio thread through atomic pointers; they stay alive as long
+    as the slot. Creating them and preparing the slot share a lock the audio thread never takes. */
 class InsertFx
 {
 public:
@@ -60,7 +62,8 @@ public:
     /** Clears every state, buffer, phase and counter (and the echo and reverb, if present). */
     void reset() noexcept;
 
-    /** Message thread: creates the echo or reverb a time-based type needs, before audio uses it. */
+    /** Creates the echo or reverb a time-based type needs, before audio uses it; never on the
+        audio thread. */
     void ensureTimeEffects (int type);
 
     /** Processes one stereo sample in place. `beatSamples` is one beat at the host rate. */
@@ -159,6 +162,7 @@ private:
     float shifterLast[2] {};
     double shifterPhase = 0.0;
 
+    std::mutex timeEffectsLock; // guards the owners and the rate they are prepared at
     std::unique_ptr<TapeEcho> ownedEcho;
     std::unique_ptr<SpaceReverb> ownedReverb;
     std::atomic<TapeEcho*> publishedEcho { nullptr };

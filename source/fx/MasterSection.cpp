@@ -66,11 +66,15 @@ void MasterSection::process (float* left, float* right, int numSamples, const Pa
     const float highGain = std::exp2 (2.0f * (tilt - 0.5f));
     const float lowGain = std::exp2 (2.0f * (0.5f - tilt));
 
-    const double targetVolume = std::clamp ((double) params.volume, 0.0, 2.0);
+    // A volume that is not a number holds the current one, and a glide that went bad restarts
+    // on its target: one bad value must never leave the output NaN until the next prepare.
+    const bool glideSound = std::isfinite (volume);
+    const double targetVolume = std::isnan (params.volume) ? (glideSound ? volume : 1.0)
+                                                           : std::clamp ((double) params.volume, 0.0, 2.0);
+    double vol = glideSound ? volume : targetVolume;
 
     float env = envelope;
     float lowL = tiltLow[0], lowR = tiltLow[1];
-    double vol = volume;
 
     for (int i = 0; i < numSamples; ++i)
     {

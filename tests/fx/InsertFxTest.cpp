@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -745,3 +747,42 @@ TEST (InsertFx, ProcessingAndTypeChangesAllocateNothing)
     EXPECT_EQ (guard.count(), 0u) << "allocations on the audio path";
 }
 } // namespace
+
+TEST (InsertFx, PreparingWhileTheTimerCreatesTheReverbLeavesItAtTheNewRate)
+{
+    // A host prepares on its own thread (running the slot's housekeeping first) while the
+    // message thread's timer makes the same reverb. However the two meet, the reverb runs at
+    // the prepared rate: its 10 ms pre-delay is 960 samples at 96 kHz.
+    Stereo impulse = silence (2000);
+    impulse.left[0] = impulse.right[0] = 1.0f;
+    int wrong = 0;
+
+    for (int round = 0; round < 200; ++round)
+    {
+        InsertFx fx;
+        std::atomic<int> ready { 0 };
+        auto meet = [&ready] {
+            ready.fetch_add (1);
+            while (ready.load() < 2)
+            {
+            }
+        };
+
+        std::thread host ([&] {
+            meet();
+            fx.ensureTimeEffects (InsertFx::space);
+            fx.prepare (96000.0);
+        });
+        meet();
+        fx.ensureTimeEffects (InsertFx::space);
+        host.join();
+
+        const Stereo out = render (fx, impulse, { InsertFx::space, 0.5f, 0.3f, 1.0f });
+        int first = 1;
+        while (first < out.size() && std::max (std::abs (out.left[(size_t) first]), std::abs (out.right[(size_t) first])) <= 0.0f)
+            ++first;
+        wrong += first < 950 ? 1 : 0;
+    }
+
+    EXPECT_EQ (wrong, 0) << "rounds whose reverb kept the rate it was made at";
+}

@@ -76,7 +76,7 @@ juce::String usage()
            "                   [--set ID=VALUE ...] [--rate HZ] [--block N] [--bpm BPM]\n"
            "                   [--tail SECONDS] [--seconds SECONDS] [--play [PPQ]] [--texture FILE]\n"
            "                   [--save-preset FILE.vornpoly] [--list-presets] [--report-presets DIR]\n"
-           "                   [--out FILE.wav]\n"
+           "                   [--seed N] [--out FILE.wav]\n"
            "       vorn-render --screenshot FILE.png [--skin space|vorn] [--scale S]\n"
            "  --phrase none     no MIDI at all; renders --seconds (default 10) of audio\n"
            "  --play [PPQ]      the host transport plays from quarter note PPQ (default 0)\n"
@@ -84,6 +84,7 @@ juce::String usage()
            "  --preset P        a factory program number or name, or a .vornpoly file\n"
            "  --save-preset F   writes the sound (after --preset and --set) as a .vornpoly file\n"
            "  --list-presets    prints the factory programs and the user presets, then stops\n"
+           "  --seed N          seeds drift, phases and noise: the same N and --block give the same file\n"
            "  --report-presets DIR  renders every factory program on its category's phrase into\n"
            "                    DIR (one WAV each) and writes DIR/report.csv, then stops\n"
            "  --screenshot F    paints the control kit in one skin (default space) at a scale\n"
@@ -131,7 +132,7 @@ std::optional<Options> parseOptions (const juce::StringArray& args, juce::String
         static const juce::StringArray withValue { "--midi", "--phrase", "--preset", "--set", "--rate",
                                                    "--block", "--bpm", "--tail", "--seconds", "--out",
                                                    "--texture", "--save-preset", "--report-presets",
-                                                   "--screenshot", "--skin", "--scale" };
+                                                   "--screenshot", "--skin", "--scale", "--seed" };
         if (! withValue.contains (a))
         {
             error = "unknown option '" + a + "'";
@@ -161,6 +162,15 @@ std::optional<Options> parseOptions (const juce::StringArray& args, juce::String
             o.savePreset = v;
         else if (a == "--report-presets")
             o.reportDir = v;
+        else if (a == "--seed")
+        {
+            if (v.isEmpty() || v.length() > 18 || ! v.containsOnly ("0123456789"))
+            {
+                error = "--seed expects a whole number of up to 18 digits, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.seed = v.getLargeIntValue();
+        }
         else if (a == "--screenshot")
             o.screenshot = v;
         else if (a == "--skin")

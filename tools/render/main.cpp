@@ -251,7 +251,7 @@ int run (const render::Options& options)
     {
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.savePreset);
         if (! processor.saveUserPreset (file))
-            return fail ("cannot write " + file.withFileExtension ("vornpoly").getFullPathName());
+            return fail ("cannot write " + poly::state::presetFileFor (file).getFullPathName());
     }
 
     RenderPlayHead playHead;
@@ -261,6 +261,8 @@ int run (const render::Options& options)
     playHead.startPpq = options.play ? options.playPpq : 0.0;
     processor.setPlayHead (&playHead);
     processor.prepareToPlay (options.rate, options.block);
+    if (options.seed)
+        processor.engine.setRandomSeed (*options.seed);
 
     const double lastEvent = events.empty() ? 0.0 : events.back().seconds;
     const double renderSeconds = options.phrase == "none" ? options.seconds : lastEvent + options.tailSeconds;
