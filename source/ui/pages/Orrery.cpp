@@ -23,6 +23,7 @@ constexpr int dragThreshold = 3;
 constexpr float tieUnits = 1.0e-3f;
 constexpr float planetFlashDecay = 0.88f;
 constexpr float beamFlashDecay = 0.85f;
+constexpr float faded = 1.0e-4f;
 constexpr float trailRadians = 0.55f;
 constexpr int dotsPerRing = 16;
 constexpr int newPlanetDegrees = 8;
@@ -177,10 +178,12 @@ void Orrery::timerCallback()
         beamFlash[(size_t) ((int) std::round (lap * b) % b)] = 1.0f;
     }
 
+    // A faded flash settles at zero rather than sinking towards denormals.
+    auto fade = [] (float& f, float decay) { f = f * decay < faded ? 0.0f : f * decay; };
     for (auto& f : planetFlash)
-        f *= planetFlashDecay;
+        fade (f, planetFlashDecay);
     for (auto& f : beamFlash)
-        f *= beamFlashDecay;
+        fade (f, beamFlashDecay);
 
     if (isShowing())
         repaint();
