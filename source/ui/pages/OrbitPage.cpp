@@ -56,10 +56,10 @@ OrbitPage::OrbitPage (VornPolyProcessor& p)
     bigBangButton.getProperties().set ("style", "acid");
     for (auto* b : { &pulsarButton, &tripletsButton, &spiralButton, &clearButton })
         b->getProperties().set ("style", "pill");
-    bigBangButton.setTooltip ("BIG BANG: a new random system of 5 to 7 planets");
-    pulsarButton.setTooltip ("PULSAR: a steady pulse on the middle ring");
-    tripletsButton.setTooltip ("TRIPLETS: three against two");
-    spiralButton.setTooltip ("SPIRAL: a pattern winding out from the sun");
+    bigBangButton.setTooltip ("BIG BANG: a new random system of 5 to 7 planets (UNDO brings the old one back)");
+    pulsarButton.setTooltip ("PULSAR: a steady pulse in quarters, with a fast inner pair and a slow outer planet");
+    tripletsButton.setTooltip ("TRIPLETS: three planets a third of a lap apart, against two");
+    spiralButton.setTooltip ("SPIRAL: pairs of planets winding out from the sun");
     clearButton.setTooltip ("CLEAR: every planet gone (UNDO brings them back)");
 
     bigBangButton.onClick = [this] { editPattern ("BIG BANG", [this] { processor.orbit.pattern.loadRandomPattern (random); }); };
