@@ -60,6 +60,38 @@ private:
     bool skipFirstPerform = true;
 };
 
+/** An edit of the planets that has already been made: undo and redo write back all sixteen
+    words. The text form would pack the slots and cannot say "no planets", so words it is. */
+class PatternSwap : public juce::UndoableAction
+{
+public:
+    PatternSwap (OrbitPattern& p, const OrbitPattern::Words& beforeEdit, const OrbitPattern::Words& afterEdit)
+        : pattern (p), before (beforeEdit), after (afterEdit)
+    {
+    }
+
+    bool perform() override
+    {
+        if (! skipFirstPerform)
+            pattern.setWords (after);
+        skipFirstPerform = false;
+        return true;
+    }
+
+    bool undo() override
+    {
+        pattern.setWords (before);
+        return true;
+    }
+
+    int getSizeInUnits() override { return actionSize; }
+
+private:
+    OrbitPattern& pattern;
+    OrbitPattern::Words before, after;
+    bool skipFirstPerform = true;
+};
+
 /** A reset of one material part: the change and its way back. */
 class MaterialReset : public juce::UndoableAction
 {
@@ -137,6 +169,18 @@ void VornPolyProcessor::applyMaterial (const Material& m)
 void VornPolyProcessor::addMaterialStep (const Material& before)
 {
     undoManager.perform (new MaterialSwap (*this, before, currentMaterial()));
+}
+
+void VornPolyProcessor::addPatternStep (const OrbitPattern::Words& before, const juce::String& name)
+{
+    const auto after = orbit.pattern.getWords();
+    if (after == before)
+        return;
+
+    // Parameter moves still waiting in the value tree belong to the steps before this one.
+    tree.copyState();
+    undoManager.beginNewTransaction (name);
+    undoManager.perform (new PatternSwap (orbit.pattern, before, after));
 }
 
 juce::ValueTree VornPolyProcessor::makeStateTree()

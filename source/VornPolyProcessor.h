@@ -76,6 +76,11 @@ public:
     /** Adds a material change already made (from `before` to now) to the current undo step. */
     void addMaterialStep (const Material& before);
 
+    /** Records an edit of ORBIT's planets already made (from `before` to now) as one undo step
+        named `name`; nothing when the planets did not change. Undo and redo put back every
+        slot's word exactly, empty slots included. */
+    void addPatternStep (const vorn::poly::OrbitPattern::Words& before, const juce::String& name);
+
     /** Resets the named parts as one undo step; returns the report for the status line. */
     juce::String applyReset (const juce::StringArray& keys);
 

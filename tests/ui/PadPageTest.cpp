@@ -245,7 +245,7 @@ TEST_F (PadPageTest, TheTraceLocksToARisingZeroCrossingAndRestsInSilence)
     parent.setSize (452, 452);
     parent.addAndMakeVisible (pad);
     Window window (parent);
-    pump (200);
+    parent.settle();
     const int quiet = parent.paints;
     pump (200);
     EXPECT_EQ (parent.paints, quiet) << "silence costs no repaints";

@@ -1,8 +1,12 @@
-// Pictures of the PAD and SYNTH pages for looking at: written only when VORN_SHOT_DIR names a
-// folder, with a preset, a learned chord, keys held, sound running and a texture loaded.
+// Pictures of the pages for looking at, written only when VORN_SHOT_DIR names a folder: PAD and
+// SYNTH with a preset, a learned chord, keys held, sound running and a texture loaded; MOD and FX
+// with the busiest preset; ORBIT with a pattern running and stopped.
 
 #include "PageTestSupport.h"
 
+#include "ui/pages/FxPage.h"
+#include "ui/pages/ModPage.h"
+#include "ui/pages/OrbitPage.h"
 #include "ui/pages/PadPage.h"
 #include "ui/pages/SynthPage.h"
 
@@ -87,5 +91,53 @@ TEST (PageShots, WritesBothPagesInBothSkins)
         dropping.page.showLayer (2);
         dropping.page.textureDisplay->setDropHighlight (true);
         save (paintImage (dropping.host), folder.getChildFile (name ("synth-drop")));
+    }
+}
+
+TEST (PageShots, WritesModFxAndOrbitInBothSkins)
+{
+    const auto folder = shotFolder();
+    if (folder == juce::File())
+        GTEST_SKIP() << "set VORN_SHOT_DIR to write the pictures";
+    folder.createDirectory();
+    const auto writePng = [&folder] (const juce::Image& image, const juce::String& name) {
+        save (image, folder.getChildFile (name + ".png"));
+    };
+
+    for (const auto skin : { Skin::Space, Skin::Vorn })
+    {
+        ScopedSkin scoped (skin);
+        ScopedLookAndFeel lookAndFeel;
+        lookAndFeel.lookAndFeel.applyColours();
+        const juce::String suffix = skin == Skin::Space ? "-space" : "-vorn";
+
+        VornPolyProcessor busy;
+        busy.loadFactoryPreset (busiestPreset());
+        setReal (busy, pid::lfo2_sync, 1.0f);
+        {
+            ModPage mod (busy);
+            mod.setSize (pageWidth, pageHeight);
+            writePng (paintPage (mod), "mod" + suffix);
+            FxPage fx (busy);
+            fx.setSize (pageWidth, pageHeight);
+            writePng (paintPage (fx), "fx" + suffix);
+        }
+
+        VornPolyProcessor p;
+        p.prepareToPlay (48000.0, 512);
+        p.orbit.loadPattern (2);
+        setReal (p, pid::orbit_run, 1.0f);
+        setReal (p, pid::orbit_beams, 4.0f);
+        OrbitPage orbit (p);
+        orbit.setSize (pageWidth, pageHeight);
+        play (p, 2.3, [&] (auto&) { orbit.orrery.timerCallback(); });
+        writePng (paintPage (orbit), "orbit" + suffix);
+        writePng (paintPage (orbit.orrery, 1.75f), "orrery-175" + suffix);
+
+        setReal (p, pid::orbit_run, 0.0f);
+        setReal (p, pid::orbit_source, 0.0f);
+        play (p, 0.1, [] (auto&) {});
+        orbit.orrery.timerCallback();
+        writePng (paintPage (orbit), "orbit-stopped" + suffix);
     }
 }

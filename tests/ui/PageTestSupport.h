@@ -2,6 +2,7 @@
 
 #include "UiTestSupport.h"
 
+#include "patch/FactoryPresets.h"
 #include "ui/gallery/PageScene.h"
 
 #include <cmath>
@@ -9,6 +10,69 @@
 
 namespace vorn::poly::test
 {
+/** A page at the editor's standard page size. */
+constexpr int pageWidth = 952;
+constexpr int pageHeight = 552;
+
+/** Sets a parameter in real units, as the host would. */
+inline void setReal (VornPolyProcessor& p, int index, float value)
+{
+    auto& param = p.param (index);
+    param.setValueNotifyingHost (param.convertTo0to1 (value));
+}
+
+/** The page painted standalone on the skin's background, as it sits in the editor. */
+inline juce::Image paintPage (juce::Component& page, float scale = 1.0f)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) page.getWidth() * scale),
+                       juce::roundToInt ((float) page.getHeight() * scale), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.fillAll (palette().background);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    page.paintEntireComponent (g, true);
+    return image;
+}
+
+/** The factory preset that uses the most effect slots and matrix slots. */
+inline int busiestPreset()
+{
+    const auto& presets = getFactoryPresets();
+    int best = 0, bestScore = -1;
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        int score = 0;
+        for (const auto& [param, value] : presets[i].values)
+        {
+            const bool effect = param == pid::fx1_type || param == pid::fx2_type || param == pid::send1_type || param == pid::send2_type;
+            const bool matrix = param >= pid::mod1_amt && param <= pid::mod8_amt && (param - pid::mod1_amt) % 3 == 0;
+            score += (effect && value > 0.5f) || (matrix && std::abs (value) > 0.0f) ? 1 : 0;
+        }
+        if (score > bestScore)
+        {
+            best = (int) i;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+/** Runs the processor's audio for `seconds` in host blocks of 512 at 48 kHz, calling `tick`
+    after every block (a 16 ms timer sees about every second block). */
+template <typename Tick>
+void play (VornPolyProcessor& p, double seconds, Tick&& tick)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    const int blocks = (int) std::ceil (seconds * 48000.0 / 512.0);
+    for (int i = 0; i < blocks; ++i)
+    {
+        buffer.clear();
+        midi.clear();
+        p.processBlock (buffer, midi);
+        tick (buffer);
+    }
+}
+
 /** A page as the editor holds it: 952 x 552 inside an editor of the processor, on the skin's
     background, with our look and feel as the default. */
 template <typename Page>
@@ -73,6 +137,19 @@ struct TempFolder
 struct PaintCounter : juce::Component
 {
     void paint (juce::Graphics&) override { ++paints; }
+
+    /** Runs the message loop until the window's first paints are done (no new paint for
+        150 ms), so a busy machine's late first paint is not counted as a repaint. */
+    void settle()
+    {
+        for (int round = 0, still = 0; round < 80 && still < 3; ++round)
+        {
+            const int before = paints;
+            pump (50);
+            still = paints == before ? still + 1 : 0;
+        }
+    }
+
     int paints = 0;
 };
 

@@ -139,7 +139,7 @@ TEST_F (TextureDisplayTest, GrainsAppearWithSoundAndFadeInSilence)
     parent.setSize (924, 122);
     parent.addAndMakeVisible (display);
     Window window (parent);
-    pump (60);
+    parent.settle();
     const int paints = parent.paints;
     display.timerCallback();
     pump (60);

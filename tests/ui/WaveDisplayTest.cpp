@@ -126,7 +126,7 @@ TEST_F (WaveDisplayTest, RepaintsOnlyWhenWhatItDrawsChanges)
     parent.addAndMakeVisible (display);
     display.setBounds (parent.getLocalBounds());
     Window window (parent);
-    pump (100);
+    parent.settle();
 
     const auto paintsAfter = [&] (int index, float value)
     {
