@@ -133,6 +133,14 @@ TEST_F (HistoryTest, RowsReadTheirLabelAndTime)
         EXPECT_EQ (panel.rowText (r), expected[r]);
         EXPECT_EQ (panel.rowTime (r), times[r]) << panel.rowText (r);
     }
+    EXPECT_EQ (panel.getNameForRow (2), "CHANGE  09:05:07") << "screen readers hear the time too";
+
+    panel.setBounds (0, 0, 320, 400);
+    EXPECT_TRUE (panel.getTooltipForRow (2).isEmpty()) << "a label that fits needs no tip";
+    step (HistoryPanel::name ("RESET  OSC SUB FILTER ENV VOICE LFO MOD PAD TEXTURE FX ECHO SPACE OUTPUT ORBIT"));
+    panel.reload();
+    EXPECT_EQ (panel.getTooltipForRow (0), "NOW   RESET  OSC SUB FILTER ENV VOICE LFO MOD PAD TEXTURE FX ECHO SPACE OUTPUT ORBIT");
+
     EXPECT_EQ (HistoryPanel::labelOf (HistoryPanel::name ("ROLL")), "ROLL");
     EXPECT_EQ (HistoryPanel::labelOf (HistoryPanel::name ("")), "CHANGE");
 }

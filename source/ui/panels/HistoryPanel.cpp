@@ -133,6 +133,18 @@ void HistoryPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int 
     g.drawText (rowTime (row), 10, 1, std::max (0, width - 20), height - 2, juce::Justification::centredRight, false);
 }
 
+juce::String HistoryPanel::getNameForRow (int row)
+{
+    return (rowText (row) + "  " + rowTime (row)).trim();
+}
+
+juce::String HistoryPanel::getTooltipForRow (int row)
+{
+    const auto text = rowText (row);
+    const float room = (float) (list.getVisibleRowWidth() - 88);
+    return LookAndFeel::font (13.5f).getStringWidthFloat (text) > room ? text : juce::String();
+}
+
 void HistoryPanel::listBoxItemClicked (int row, const juce::MouseEvent& e)
 {
     // A popup click is the MIDI menu's gesture, never a jump through the history.

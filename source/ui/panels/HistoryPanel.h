@@ -44,6 +44,12 @@ public:
     void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
     void listBoxItemClicked (int row, const juce::MouseEvent& e) override;
 
+    /** What screen readers say for a row: its text and time. */
+    juce::String getNameForRow (int row) override;
+
+    /** The whole label of a row whose text is cut short. */
+    juce::String getTooltipForRow (int row) override;
+
     /** Goes to the step on `row` and reports how far through onStatus. */
     void goTo (int row);
 
