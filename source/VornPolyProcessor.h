@@ -121,6 +121,9 @@ public:
     /** The full path of the loaded texture file; empty without one. */
     const juce::String& getTexturePath() const noexcept { return texturePath; }
 
+    /** The path of a sound's sample that could not be found; empty when there is none. */
+    const juce::String& getMissingTexturePath() const noexcept { return missingTexturePath; }
+
     /** Runs the 100 ms housekeeping; called by the timer and once from prepareToPlay. */
     void timerCallback() override;
 
