@@ -3,6 +3,7 @@
 #include "patch/Randomizer.h"
 #include "patch/ResetParts.h"
 #include "ui/gallery/KitGallery.h"
+#include "ui/pages/PadPage.h"
 #include "ui/panels/DockRoles.h"
 #include "ui/panels/HistoryPanel.h"
 #include "ui/thanks/ThanksPage.h"
@@ -39,8 +40,8 @@ void makeHistory (VornPolyProcessor& processor)
 }
 } // namespace
 
-// Pictures of the panels over the control kit, in both skins, for looking at: run with
-// VORN_SHOT_DIR set to a folder.
+// Pictures of the panels where the editor shows them, over the PAD page, in both skins, for
+// looking at: run with VORN_SHOT_DIR set to a folder.
 TEST (PanelPictures, WrittenWhenAskedFor)
 {
     const auto dirName = juce::SystemStats::getEnvironmentVariable ("VORN_SHOT_DIR", {});
@@ -55,8 +56,12 @@ TEST (PanelPictures, WrittenWhenAskedFor)
         const juce::String skinName = skin == Skin::Space ? "space" : "vorn";
         VornPolyProcessor processor;
         prepareShowcase (processor);
-        KitGallery gallery (processor);
-        gallery.setSkin (skin);
+        ScopedLookAndFeel lookAndFeel;
+        lookAndFeel.lookAndFeel.applyColours();
+        Host gallery (processor, 1000, 640);
+        PadPage pad (processor);
+        gallery.addAndMakeVisible (pad);
+        pad.setBounds (24, 64, 952, 552);
         Window window (gallery); // on screen, so the panels cast their shadows
         juce::Random random (3);
 

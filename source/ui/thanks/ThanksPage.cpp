@@ -19,7 +19,7 @@ constexpr float fastSeconds = 3.0f;
 const juce::Colour lineColour { 0xffdcd8cc };
 const juce::Colour sentenceColour { 0xff8a867e };
 const juce::Colour headingColour { 0xff56544e };
-const juce::Colour slabColour { 0xd8060605 };
+const juce::Colour slabColour { 0xe6060605 };
 constexpr float slabFade = 140.0f;
 
 /** Lays the entries out top-down at a running y. Names on their own flow into centred rows;
