@@ -87,10 +87,10 @@ TEST (DcBlocker, KeepsTheAudibleBandAndLetsAnOffsetGo)
     EXPECT_LT (std::abs (y), 0.005f) << "what is left of a 0.5 offset after 0.5 s";
 }
 
-TEST (DcOffset, PulseSyncAndFmLeaveNoOffsetAndNoStepsAtNoteEnds)
+TEST (DcOffset, PulseSyncFmAndDriveLeaveNoOffsetAndNoStepsAtNoteEnds)
 {
-    // Measured before the blockers (dBFS below 5 Hz while held): pulse -22, sync -34, FM -25;
-    // the offset stepped in and out with every note.
+    // Measured before the blockers (dBFS below 5 Hz while held): pulse -22, sync -34, FM -25,
+    // driven LP 12 -39; the offset stepped in and out with every note.
     constexpr double rate = 48000.0;
     constexpr int noteOnAt = 4800, noteOffAt = 52800, total = 96000;
 
@@ -111,6 +111,7 @@ TEST (DcOffset, PulseSyncAndFmLeaveNoOffsetAndNoStepsAtNoteEnds)
           { { pid::osc_b_on, 1.0f }, { pid::osc_b_ratio, 4.0f }, { pid::osc_b_fm, 0.6f }, { pid::osc_b_fine, 0.0f },
             { pid::osc_a_shape, 0.0f }, { pid::osc_b_shape, 0.0f }, { pid::osc_a_level, 0.0f }, { pid::osc_b_level, 1.0f } },
           false },
+        { "LP 12 driven by its biased clipper", { { pid::filter_type, 1.0f }, { pid::filter_drive, 1.0f } }, false },
     };
 
     for (const auto& c : cases)
