@@ -25,10 +25,18 @@ public:
 
     float process (float x) noexcept
     {
-        const float y = flushTiny (x - previousIn + pole * previousOut);
+        const float y = x - previousIn + pole * previousOut;
         previousIn = x;
         previousOut = y;
         return y;
+    }
+
+    /** Sets a decayed state to zero; called now and then (every control block or host block)
+        so that silence never leaves it denormal. */
+    void tidy() noexcept
+    {
+        previousIn = flushTiny (previousIn);
+        previousOut = flushTiny (previousOut);
     }
 
     /** Silent, as after a long run of `input`: the next sample passes only its difference. */

@@ -278,11 +278,38 @@ float Filter::processStateVariable (float x) noexcept
     }
 }
 
-float Filter::processPlain (float x) noexcept
+float Filter::process (float x) noexcept
 {
+    if (driven)
+        return processDriven (x);
+
+    fresh = false;
     if (type == lowPass24)
         return ladder.step<false> (x) * ladder.outGain;
-    return processStateVariable (shapePlain (x));
+
+    // Undriven: no input shaping, no band saturation.
+    switch (type)
+    {
+        case lowPass12:
+            return svfStage (x, a1, a2, a3, 0.0f, svf1s1, svf1s2).low;
+
+        case bandPass12:
+            return svfStage (x, a1, a2, a3, 0.0f, svf1s1, svf1s2).band;
+
+        case highPass12:
+        {
+            const auto s = svfStage (x, a1, a2, a3, 0.0f, svf1s1, svf1s2);
+            return x - svfDamping * s.band - s.low;
+        }
+
+        default:
+        {
+            const auto s1 = svfStage (x, a1, a2, a3, 0.0f, svf1s1, svf1s2);
+            const float h = x - firstStageDamping * s1.band - s1.low;
+            const auto s2 = svfStage (h, b1, b2, b3, 0.0f, svf2s1, svf2s2);
+            return h - secondStageDamping * s2.band - s2.low;
+        }
+    }
 }
 
 // Band-limited, up to twice the rate, the ladder with its anti-aliased clipper, and back.

@@ -51,13 +51,7 @@ public:
         changed or a type, resonance or drive change is pending. */
     void setCutoff (double cutoffHz, double sampleRate) noexcept;
 
-    float process (float x) noexcept
-    {
-        if (driven)
-            return processDriven (x);
-        fresh = false;
-        return processPlain (x);
-    }
+    float process (float x) noexcept;
 
     /** Clears the filter states; coefficients persist. The note that follows takes the driven
         path when drive is above 0 at its start. */
@@ -120,7 +114,6 @@ private:
     float previousShape = 0.0f; // the input shaper's last input, for its anti-aliased form
     DcBlocker biasBlocker;       // the biased shaper's offset
 
-    float processPlain (float x) noexcept;
     float processDriven (float x) noexcept;
     float processStateVariable (float x) noexcept;
     float shapePlain (float x) const noexcept;

@@ -414,6 +414,8 @@ void PolyEngine::runOutputChain (float* mainL, float* mainR, int n) noexcept
         mainL[i] = outputDcBlock[0].process (mainL[i]);
         mainR[i] = outputDcBlock[1].process (mainR[i]);
     }
+    for (auto& d : outputDcBlock)
+        d.tidy();
 
     FourBandEq::Params eqParams;
     eqParams.lowDb = values[pid::eq_low];

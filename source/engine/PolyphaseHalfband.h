@@ -60,8 +60,8 @@ inline constexpr std::array<float, 2> wide { 0.124744526f, 0.562584953f };
 inline constexpr std::array<float, 6> steep { 0.045362164f, 0.168087481f, 0.337149688f,
                                               0.522377854f, 0.708064136f, 0.897445591f };
 
-/** Transition 0.1: flat to 0.2 of the rate, at least 70 dB down from 0.3. */
-inline constexpr std::array<float, 4> quarter { 0.079866426f, 0.283829345f, 0.545323651f, 0.834411892f };
+/** Transition 0.1: flat to 0.2 of the rate, at least 53 dB down from 0.3. */
+inline constexpr std::array<float, 3> quarter { 0.128456349f, 0.429566741f, 0.790675504f };
 
 /** One path of a two-path filter: the sections of every other coefficient, from `first`. */
 template <const auto& coeffs, size_t first>
@@ -155,7 +155,7 @@ private:
     halfband::Path<coeffs, 1> odd;
 };
 
-/** A low-pass at a quarter of the rate (flat to 0.2 of it, 70 dB down from 0.3) that keeps
+/** A low-pass at a quarter of the rate (flat to 0.2 of it, 53 dB down from 0.3) that keeps
     the rate: what a saturating stage at the voices' rate is fed, so that the oscillators'
     content above the audible band cannot mix down into it. */
 class QuarterBandLowPass

@@ -194,6 +194,8 @@ void PolyEngine::updateVoiceControl (Voice& v, double beatSamples, int numSample
     o.noiseToB = nearestInt (p[pid::noise_layer]) == 1;
     v.osc.updateTickFlags();
     v.osc.updateOffsets();
+    v.dcBlockA.tidy();
+    v.dcBlockB.tidy();
 
     // 14. Texture: grain speed, size, spacing and where in the sample they start.
     auto& tex = v.texture;

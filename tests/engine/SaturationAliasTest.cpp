@@ -107,11 +107,16 @@ TEST (SaturationAlias, DriveStagesKeepTheirOvertonesFromFoldingBack)
           -65.0, -60.0 },
     };
 
+    // Flip to print the figures, e.g. for a report.
+    constexpr bool printFigures = false;
+
     for (const auto& s : stages)
         for (const auto& [note, limit] : { std::pair { c5, s.limitC5 }, std::pair { c8, s.limitC8 } })
         {
             SCOPED_TRACE (std::string (s.name) + (note == c5 ? " at C5" : " at C8"));
-            EXPECT_LT (aliasDb (heldSaw (note, s.settings), noteHz (note)), limit)
-                << "energy between the harmonics relative to the harmonics, 0 .. 20 kHz (dB)";
+            const double db = aliasDb (heldSaw (note, s.settings), noteHz (note));
+            if (printFigures)
+                std::printf ("%-36s %s %6.1f dB\n", s.name, note == c5 ? "C5" : "C8", db);
+            EXPECT_LT (db, limit) << "energy between the harmonics relative to the harmonics, 0 .. 20 kHz (dB)";
         }
 }

@@ -119,7 +119,7 @@ TEST (PolyphaseHalfband, PassTheBandAndRemoveImagesAndFolds)
         EXPECT_LT (gainDb (amplitudeAt (folded, settle, 10000.0 / 48000.0) / 0.5), -94.0) << "38 kHz folding onto 10 kHz";
     }
 
-    // quarter band, keeping the rate: flat to 0.2, 70 dB down from 0.3.
+    // quarter band, keeping the rate: flat to 0.2, 53 dB down from 0.3.
     {
         SCOPED_TRACE ("quarter band");
         vorn::QuarterBandLowPass lowPass;
@@ -130,6 +130,6 @@ TEST (PolyphaseHalfband, PassTheBandAndRemoveImagesAndFolds)
         for (const float x : sine (0.3, length))
             stop.push_back (lowPass.process (x));
         EXPECT_NEAR (gainDb (amplitudeAt (pass, settle, 0.2) / 0.5), 0.0, 0.001) << "0.2 of the rate";
-        EXPECT_LT (gainDb (amplitudeAt (stop, settle, 0.3) / 0.5), -70.0) << "0.3 of the rate";
+        EXPECT_LT (gainDb (amplitudeAt (stop, settle, 0.3) / 0.5), -53.0) << "0.3 of the rate";
     }
 }
