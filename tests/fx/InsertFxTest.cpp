@@ -240,6 +240,53 @@ TEST (InsertFx, DriveWithCentredToneKeepsTheSpectrumAndLevel)
     }
 }
 
+TEST (InsertFx, FoldTurnsOnInSilenceWithoutAClick)
+{
+    // The folder's bias used to pass its step through the DC blocker: a click at -27 dBFS on
+    // loading a FOLD sound with no note playing.
+    const float peakAllowed = 3.0e-5f; // -90 dBFS
+    const auto peakOf = [] (const Stereo& s)
+    {
+        float p = 0.0f;
+        for (int i = 0; i < s.size(); ++i)
+            p = std::max ({ p, std::abs (s.left[(size_t) i]), std::abs (s.right[(size_t) i]) });
+        return p;
+    };
+
+    for (const float bias : { 0.0f, 0.15f, 0.9f, 1.0f })
+    {
+        SCOPED_TRACE ("bias " + std::to_string (bias));
+
+        auto fresh = makeSlot();
+        EXPECT_LT (peakOf (render (*fresh, silence (24000), { InsertFx::fold, 0.6f, bias, 1.0f })), peakAllowed)
+            << "a new slot set to FOLD";
+
+        auto switched = makeSlot();
+        render (*switched, concat (tones (12000, { 220.0 }, 0.5f), silence (12000)), { InsertFx::drive, 0.7f, 0.5f, 1.0f });
+        EXPECT_LT (peakOf (render (*switched, silence (24000), { InsertFx::fold, 0.6f, bias, 1.0f })), peakAllowed)
+            << "a DRIVE slot, silent now, switched to FOLD";
+
+        auto loaded = makeSlot();
+        render (*loaded, silence (4800), { InsertFx::fold, 0.2f, 0.5f, 1.0f });
+        EXPECT_LT (peakOf (render (*loaded, silence (24000), { InsertFx::fold, 0.8f, bias, 0.7f })), peakAllowed)
+            << "a FOLD slot given another sound's fold and bias";
+    }
+}
+
+TEST (InsertFx, DriveAndFoldMixAgainstATimeAlignedDry)
+{
+    // The shaping runs at twice the rate behind half-band filters that delay it by about three
+    // samples; the dry part is delayed as they are, or a half mix would notch near 7.5 kHz.
+    // What remains is the anti-aliased clipper's own softening of the top, about 1 dB at 15 kHz
+    // in the wet part.
+    auto fx = makeSlot();
+    const Stereo in = tones (96000, { 1000.0, 9000.0, 15000.0 }, 0.01f);
+    const Stereo out = render (*fx, in, { InsertFx::drive, 0.0f, 0.5f, 0.5f });
+    const auto gainDb = [&] (double hz) { return toDb (amplitudeAt (out.left, 72000, 16384, hz) / amplitudeAt (in.left, 72000, 16384, hz)); };
+    for (double hz : { 9000.0, 15000.0 })
+        EXPECT_NEAR (gainDb (hz), gainDb (1000.0), 1.0) << "gain at " << hz << " Hz against 1 kHz with mix 0.5, dB";
+}
+
 TEST (InsertFx, LofiQuantisesAndHoldsSamples)
 {
     struct Case

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -415,4 +416,38 @@ TEST_F (SoundFixture, ABlobWithTwoMapsKeepsTheLastAndNoStaleCopy)
         ++maps;
     EXPECT_EQ (maps, 1);
     p->midiMap->forgetAll();
+}
+
+TEST_F (SoundFixture, LoadingAFoldSoundWithNoNotePlayingStaysSilent)
+{
+    // The folder's bias once clicked through on load (Dark Matter at -27 dBFS): each FOLD
+    // sound is loaded after INIT and after the FOLD sound before it, with no note playing.
+    const auto usesFold = [] (const FactoryPreset& preset)
+    {
+        return std::any_of (preset.values.begin(), preset.values.end(), [] (const auto& v)
+                            { return (v.first == pid::fx1_type || v.first == pid::fx2_type || v.first == pid::send1_type
+                                      || v.first == pid::send2_type) && std::lround (v.second) == 2; });
+    };
+
+    const auto& presets = getFactoryPresets();
+    int previousFold = 0;
+    int found = 0;
+    for (int i = 0; i < (int) presets.size(); ++i)
+    {
+        if (! usesFold (presets[(size_t) i]))
+            continue;
+        ++found;
+        SCOPED_TRACE (presets[(size_t) i].name.toStdString());
+
+        for (const int before : { 0, previousFold })
+        {
+            p->loadFactoryPreset (before);
+            vorn::test::renderProcessor (*p, 4800);
+            p->loadFactoryPreset (i);
+            const auto out = vorn::test::renderProcessor (*p, 24000);
+            EXPECT_LT (vorn::test::peakOf (out), 3.0e-5f) << "peak with no note after loading from program " << before;
+        }
+        previousFold = i;
+    }
+    EXPECT_GE (found, 2) << "FOLD sounds in the catalogue";
 }
