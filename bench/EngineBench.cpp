@@ -113,6 +113,29 @@ void superPairScene (ParamValues& v)
     v[pid::layer_b_link] = 0.0f;
 }
 
+/** The filter's drive at full (ladder, LP 12): the saturating stages' own cost. */
+void ladderDriveScene (ParamValues& v)
+{
+    v[pid::filter_drive] = 1.0f;
+}
+
+void svfDriveScene (ParamValues& v)
+{
+    v[pid::filter_drive] = 1.0f;
+    v[pid::filter_type] = 1.0f;
+}
+
+void lp12Scene (ParamValues& v)
+{
+    v[pid::filter_type] = 1.0f;
+}
+
+/** GRIT at full: filter drive, CUT and tape at once. */
+void gritScene (ParamValues& v)
+{
+    v[pid::macro_grit] = 1.0f;
+}
+
 /** Eight seconds of a 220 Hz saw with a slow swell at 48 kHz, as a loaded sample would be. */
 TextureSample makeTexture()
 {
@@ -147,6 +170,10 @@ void BM_IdleEngine48k (benchmark::State& state) { renderScene (state, 48000.0, n
 void BM_InitOneVoice (benchmark::State& state) { renderScene (state, 48000.0, noSetup, { 60 }); }
 void BM_InitChord8 (benchmark::State& state) { renderScene (state, 48000.0, noSetup, heldNotes (8)); }
 void BM_Init32Notes (benchmark::State& state) { renderScene (state, 48000.0, thirtyTwoVoices, heldNotes (32)); }
+void BM_LadderDriveChord8 (benchmark::State& state) { renderScene (state, 48000.0, ladderDriveScene, heldNotes (8)); }
+void BM_Lp12Chord8 (benchmark::State& state) { renderScene (state, 48000.0, lp12Scene, heldNotes (8)); }
+void BM_Lp12DriveChord8 (benchmark::State& state) { renderScene (state, 48000.0, svfDriveScene, heldNotes (8)); }
+void BM_GritChord8 (benchmark::State& state) { renderScene (state, 48000.0, gritScene, heldNotes (8)); }
 void BM_Heavy8Notes (benchmark::State& state) { renderScene (state, 48000.0, heavyScene, heldNotes (8)); }
 void BM_SuperPairOneVoice (benchmark::State& state) { renderScene (state, 48000.0, superPairScene, { 60 }); }
 } // namespace
@@ -156,6 +183,10 @@ BENCHMARK (BM_IdleEngine48k)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_InitOneVoice)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_InitChord8)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Init32Notes)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_LadderDriveChord8)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Lp12Chord8)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Lp12DriveChord8)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_GritChord8)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Heavy8Notes)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_SuperPairOneVoice)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_TextureOneVoice)->Unit (benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 
 #include "patch/FactoryPresets.h"
 #include "patch/HistoryNames.h"
+#include "patch/NumberText.h"
 #include "patch/ResetParts.h"
 #include "patch/SafeXml.h"
 #include "patch/StateTree.h"
@@ -31,22 +32,63 @@ public:
     bool perform() override
     {
         if (! skipFirstPerform)
-            owner.applyMaterial (after);
+            restore (after);
         skipFirstPerform = false;
         return true;
     }
 
     bool undo() override
     {
-        owner.applyMaterial (before);
+        restore (before);
         return true;
     }
 
     int getSizeInUnits() override { return actionSize; }
 
 private:
+    // A step brings back exactly the pattern it recorded, an empty one too; only a stored
+    // sound's empty pattern text leaves the playing pattern alone.
+    void restore (const Material& m)
+    {
+        owner.applyMaterial (m);
+        if (m.orbit.isEmpty())
+            owner.orbit.pattern.clear();
+    }
+
     VornPolyProcessor& owner;
     Material before, after;
+    bool skipFirstPerform = true;
+};
+
+/** An edit of the planets that has already been made: undo and redo write back all sixteen
+    words. The text form would pack the slots and cannot say "no planets", so words it is. */
+class PatternSwap : public juce::UndoableAction
+{
+public:
+    PatternSwap (OrbitPattern& p, const OrbitPattern::Words& beforeEdit, const OrbitPattern::Words& afterEdit)
+        : pattern (p), before (beforeEdit), after (afterEdit)
+    {
+    }
+
+    bool perform() override
+    {
+        if (! skipFirstPerform)
+            pattern.setWords (after);
+        skipFirstPerform = false;
+        return true;
+    }
+
+    bool undo() override
+    {
+        pattern.setWords (before);
+        return true;
+    }
+
+    int getSizeInUnits() override { return actionSize; }
+
+private:
+    OrbitPattern& pattern;
+    OrbitPattern::Words before, after;
     bool skipFirstPerform = true;
 };
 
@@ -129,9 +171,28 @@ void VornPolyProcessor::addMaterialStep (const Material& before)
     undoManager.perform (new MaterialSwap (*this, before, currentMaterial()));
 }
 
+void VornPolyProcessor::addPatternStep (const OrbitPattern::Words& before, const juce::String& name)
+{
+    const auto after = orbit.pattern.getWords();
+    if (after == before)
+        return;
+
+    // Parameter moves still waiting in the value tree belong to the steps before this one.
+    tree.copyState();
+    undoManager.beginNewTransaction (name);
+    undoManager.perform (new PatternSwap (orbit.pattern, before, after));
+}
+
 juce::ValueTree VornPolyProcessor::makeStateTree()
 {
     auto t = tree.copyState();
+
+    // Every parameter carries its value (the state leaves one out that a restore did not name
+    // and that never moved since), as text that reads back the same under any locale.
+    for (int i = 0; i < numParams; ++i)
+        if (auto child = t.getChildWithProperty ("id", getParamSpec (i).id); child.isValid())
+            child.setProperty ("value", vorn::numberText (raw[(size_t) i]->load()), nullptr);
+
     state::writeMaterial (t, currentMaterial());
     return t;
 }
@@ -171,13 +232,23 @@ void VornPolyProcessor::setStateInformation (const void* data, int sizeInBytes)
             child.setProperty ("value", v, nullptr);
     }
 
-    const auto map = t.getChildWithName (state::midiMapType);
-    if (map.isValid())
-        t.removeChild (map, nullptr);
+    // The map is written last, so the last one is the newest; none may stay in the parameter
+    // state, or every later save would carry a stale copy along.
+    juce::ValueTree map;
+    for (int i = t.getNumChildren(); --i >= 0;)
+    {
+        if (const auto child = t.getChild (i); child.hasType (state::midiMapType))
+        {
+            if (! map.isValid())
+                map = child;
+            t.removeChild (i, nullptr);
+        }
+    }
 
     if (t.hasType (tree.state.getType()))
     {
         tree.replaceState (t);
+        settleParameters();
         presetName = t.getProperty ("presetName", "INIT").toString();
         applyMaterial (state::materialFromTree (t, currentMaterial()));
         clearRandomState();
@@ -235,7 +306,7 @@ bool VornPolyProcessor::loadUserPreset (const juce::File& file)
 
 bool VornPolyProcessor::saveUserPreset (const juce::File& chosen)
 {
-    const auto file = chosen.withFileExtension ("vornpoly");
+    const auto file = state::presetFileFor (chosen);
     const auto previousName = presetName;
     presetName = file.getFileNameWithoutExtension();
 
@@ -305,11 +376,32 @@ juce::String VornPolyProcessor::applyReset (const juce::StringArray& keys)
             }));
     }
 
-    // Stamp the step that holds all of this: the pending transaction when nothing was recorded
-    // (no parameter changed), else the newest one.
-    undoManager.setCurrentTransactionName (historyName (label));
-
+    finishStep (historyName (label));
     return label + "  (UNDO takes it back)";
+}
+
+void VornPolyProcessor::settleParameters()
+{
+    // The state moves a parameter only when its real value changes, so a switch a host left
+    // between its positions (0.14 reads off) would keep its odd position. Every parameter
+    // ends exactly on the position of the value it now holds.
+    for (int i = 0; i < numParams; ++i)
+    {
+        auto& param = *params[(size_t) i];
+        const float position = param.convertTo0to1 (raw[(size_t) i]->load());
+        if (std::abs (param.getValue() - position) > positionTolerance)
+            param.setValueNotifyingHost (position);
+    }
+}
+
+void VornPolyProcessor::finishStep (const juce::String& name)
+{
+    // A change that recorded nothing leaves no name waiting either, or the next automation or
+    // MIDI move would be filed under it.
+    if (undoManager.getNumActionsInCurrentTransaction() > 0)
+        undoManager.setCurrentTransactionName (name);
+    else
+        undoManager.beginNewTransaction();
 }
 
 ParamValues VornPolyProcessor::currentValues() const
@@ -329,7 +421,9 @@ void VornPolyProcessor::applyRandom (const ParamValues& rolled, const juce::Stri
         randomHasOriginal = true;
     }
 
-    setValues (rolled, historyName ("RANDOM  " + rollName));
+    const auto name = historyName ("RANDOM  " + rollName);
+    setValues (rolled, name);
+    finishStep (name);
     randomLast = rolled;
     randomShowingOriginal = false;
 }
@@ -339,16 +433,18 @@ void VornPolyProcessor::switchRandomOriginal()
     if (! randomHasOriginal)
         return;
 
+    const auto name = historyName (randomShowingOriginal ? "BACK TO RANDOM" : "ORIGINAL");
     if (randomShowingOriginal)
     {
-        setValues (randomLast, historyName ("BACK TO RANDOM"));
+        setValues (randomLast, name);
     }
     else
     {
         // Edits made after the roll belong to its side of the comparison.
         randomLast = currentValues();
-        setValues (randomOriginal, historyName ("ORIGINAL"));
+        setValues (randomOriginal, name);
     }
+    finishStep (name);
 
     randomShowingOriginal = ! randomShowingOriginal;
 }

@@ -599,7 +599,7 @@ void VornPolyEditor::savePreset()
 
 void VornPolyEditor::saveChosenFile (const juce::File& chosen)
 {
-    const auto file = chosen.withFileExtension ("vornpoly");
+    const auto file = state::presetFileFor (chosen);
     if (processor.saveUserPreset (file))
         setStatus ("SAVED  |  " + processor.presetName.toUpperCase());
     else

@@ -13,6 +13,31 @@ constexpr int midiReserveBytes = 8192;
 constexpr int parameterVersion = 1;
 constexpr juce::uint32 retiredTextureMs = 2000;
 
+/** A knob of the table: its texts follow the table's unit rules, and typed text that gives no
+    finite number ("nan", "loud") leaves it where it is. */
+class TableFloatParameter : public juce::AudioParameterFloat
+{
+public:
+    TableFloatParameter (const ParamSpec& row, juce::NormalisableRange<float> positions)
+        : juce::AudioParameterFloat (
+            juce::ParameterID { row.id, parameterVersion }, row.name, positions, row.def,
+            juce::AudioParameterFloatAttributes()
+                .withLabel (row.unit)
+                .withStringFromValueFunction ([&row] (float v, int) { return valueToText (row, v); })),
+          spec (row)
+    {
+    }
+
+private:
+    float getValueForText (const juce::String& text) const override
+    {
+        const auto typed = textToValue (spec, text);
+        return convertTo0to1 (typed ? *typed : get());
+    }
+
+    const ParamSpec& spec; // a row of the table, which lives as long as the program
+};
+
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParamSpec& spec)
 {
     const juce::ParameterID id { spec.id, parameterVersion };
@@ -37,19 +62,15 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParamSpec& spec
         [spec] (float, float, float p) { return fromNormalised (spec, p); },
         [spec] (float, float, float v) { return toNormalised (spec, v); });
 
-    return std::make_unique<juce::AudioParameterFloat> (
-        id, spec.name, range, spec.def,
-        juce::AudioParameterFloatAttributes()
-            .withLabel (spec.unit)
-            .withStringFromValueFunction ([spec] (float v, int) { return valueToText (spec, v); })
-            .withValueFromStringFunction ([spec] (const juce::String& t) { return textToValue (spec, t); }));
+    return std::make_unique<TableFloatParameter> (spec, range);
 }
 } // namespace
 
 VornPolyProcessor::VornPolyProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       tree (*this, &undoManager, "VORN_POLY", createLayout()),
-      values (defaultParamValues())
+      values (defaultParamValues()),
+      defaults (values)
 {
     engine.setParameters (values);
 
@@ -122,8 +143,13 @@ void VornPolyProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     const juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
 
+    // A host may hand over a NaN or infinite normalised value; the engine only ever sees
+    // finite real values, so such a parameter plays at its default until it is set again.
     for (int i = 0; i < numParams; ++i)
-        values[(size_t) i] = raw[(size_t) i]->load (std::memory_order_relaxed);
+    {
+        const float v = raw[(size_t) i]->load (std::memory_order_relaxed);
+        values[(size_t) i] = std::isfinite (v) ? v : defaults[(size_t) i];
+    }
     engine.setParameters (values);
 
     serveMidiMap (midi);
@@ -322,11 +348,14 @@ void VornPolyProcessor::setValues (const ParamValues& newValues, const juce::Str
         const float target = std::isnan (wanted) ? spec.def : juce::jlimit (spec.min, spec.max, wanted);
 
         // Relative above 1: float values in the thousands cannot resolve an absolute 1e-6, and
-        // a parameter that only went through the normalised round trip has not changed.
-        if (std::abs (target - current) > 1.0e-6f * std::max (1.0f, std::abs (target)))
+        // a parameter that only went through the normalised round trip has not changed. A
+        // switch left between its positions has the right value but not the right position.
+        const float position = param.convertTo0to1 (target);
+        if (std::abs (target - current) > 1.0e-6f * std::max (1.0f, std::abs (target))
+            || std::abs (param.getValue() - position) > positionTolerance)
         {
             param.beginChangeGesture();
-            param.setValueNotifyingHost (param.convertTo0to1 (target));
+            param.setValueNotifyingHost (position);
             param.endChangeGesture();
         }
     }

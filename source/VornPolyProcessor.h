@@ -60,8 +60,8 @@ public:
     /** Loads a ".vornpoly" file as one undo step; false (nothing changed) when it is not one. */
     bool loadUserPreset (const juce::File& file);
 
-    /** Saves the current sound to `file` (extension forced to .vornpoly) and takes its name;
-        false, with the name kept, when the file cannot be written. */
+    /** Saves the current sound to `file` (".vornpoly" added unless it ends with it) and takes
+        its name; false, with the name kept, when the file cannot be written. */
     bool saveUserPreset (const juce::File& file);
 
     /** Music / Kestrimo / VORN VUZO / Presets; not created here. */
@@ -75,6 +75,11 @@ public:
 
     /** Adds a material change already made (from `before` to now) to the current undo step. */
     void addMaterialStep (const Material& before);
+
+    /** Records an edit of ORBIT's planets already made (from `before` to now) as one undo step
+        named `name`; nothing when the planets did not change. Undo and redo put back every
+        slot's word exactly, empty slots included. */
+    void addPatternStep (const vorn::poly::OrbitPattern::Words& before, const juce::String& name);
 
     /** Resets the named parts as one undo step; returns the report for the status line. */
     juce::String applyReset (const juce::StringArray& keys);
@@ -121,6 +126,9 @@ public:
     /** The full path of the loaded texture file; empty without one. */
     const juce::String& getTexturePath() const noexcept { return texturePath; }
 
+    /** The path of a sound's sample that could not be found; empty when there is none. */
+    const juce::String& getMissingTexturePath() const noexcept { return missingTexturePath; }
+
     /** Runs the 100 ms housekeeping; called by the timer and once from prepareToPlay. */
     void timerCallback() override;
 
@@ -147,9 +155,17 @@ private:
     void renderSubBlocks (juce::AudioBuffer<float>& buffer, vorn::poly::PolyEngine::Transport transport) noexcept;
     void status (const juce::String& text);
 
+    /** Puts every host parameter exactly on the normalised position of its real value. */
+    void settleParameters();
+
+    /** Ends a whole-sound change: names the step it recorded, or leaves no name waiting when
+        it recorded nothing. */
+    void finishStep (const juce::String& name);
+
     std::array<juce::RangedAudioParameter*, vorn::poly::numParams> params {};
     std::array<std::atomic<float>*, vorn::poly::numParams> raw {};
     vorn::poly::ParamValues values;
+    const vorn::poly::ParamValues defaults;
 
     juce::MidiBuffer engineMidi;
     juce::MidiBuffer subBlockMidi;
@@ -173,6 +189,9 @@ private:
 
     /** The texture the current sound names: the loaded one, else the missing one. */
     juce::String textureString() const;
+
+    // How far a host parameter may sit from the position of its value (float round-off).
+    static constexpr float positionTolerance = 1.0e-6f;
 
     int subBlockSize = 512;
     int lastLatency = -1;

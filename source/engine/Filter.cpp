@@ -66,6 +66,18 @@ void Filter::setResonanceAndDrive (float newResonance, float newDrive) noexcept
     const float r = std::clamp (newResonance, 0.0f, 1.0f);
     const float d = std::clamp (newDrive, 0.0f, 1.0f);
 
+    // A note decides its path when it starts; drive arriving later moves it over for good.
+    if (fresh)
+    {
+        if (driven != (d > 0.0f))
+            dirty = true;
+        driven = d > 0.0f;
+    }
+    else if (d > 0.0f && ! driven)
+    {
+        beginDriven();
+    }
+
     if (! differs (r, resonance) && ! differs (d, drive))
         return;
 
@@ -75,6 +87,7 @@ void Filter::setResonanceAndDrive (float newResonance, float newDrive) noexcept
     driveGain = 1.0f;
     bias = 0.0f;
     biasOffset = 0.0f;
+    smoothBiasOffset = 0.0f;
     makeup = 1.0f;
     stateDrive = 0.0f;
 
@@ -83,9 +96,14 @@ void Filter::setResonanceAndDrive (float newResonance, float newDrive) noexcept
         driveGain = std::exp2 (4.0f * d);
         bias = 0.18f * d;
         biasOffset = sat (bias);
+        smoothBiasOffset = satMean (bias, bias);
         makeup = std::pow (driveGain, -0.42f);
         stateDrive = 1.4f * d + 0.35f;
     }
+
+    // Nothing has passed since the reset: the shaper's memory is of silence at this bias.
+    if (fresh)
+        previousShape = bias;
 
     ladderK = (3.0f - 2.0f * r) * (ladderFeedback * r * r);
     ladderK1 = ladderK + 1.0f;
@@ -95,7 +113,7 @@ void Filter::setResonanceAndDrive (float newResonance, float newDrive) noexcept
     firstStageDamping = hp24FirstDamping;
     secondStageDamping = (1.0f - 0.93f * r) * hp24SecondDamping;
     dirty = true;
-    updateLadder();
+    updateLadders();
 }
 
 void Filter::setCutoff (double cutoffHz, double sampleRate) noexcept
@@ -108,9 +126,21 @@ void Filter::setCutoff (double cutoffHz, double sampleRate) noexcept
     double fc = cutoffHz > minCutoffHz ? cutoffHz : minCutoffHz;
     fc = fc < upper ? fc : upper;
 
+    // The voice sets the cutoff every few samples: often enough to keep the driven path's
+    // half-band states out of the denormal range.
+    if (driven)
+    {
+        bandLimit.tidy();
+        up.tidy();
+        down.tidy();
+    }
+
     // Most calls repeat the last cutoff (a held note in sustain): skip the tangent.
     if (! dirty && ! differs ((float) fc, lastCutoffHz) && ! differs ((float) sampleRate, lastRate))
         return;
+
+    if (differs ((float) sampleRate, lastRate))
+        biasBlocker.prepare (sampleRate);
 
     lastCutoffHz = (float) fc;
     lastRate = (float) sampleRate;
@@ -123,36 +153,107 @@ void Filter::setCutoff (double cutoffHz, double sampleRate) noexcept
 
     g = newG;
     dirty = false;
-    G = static_cast<float> (gd / (1.0 + gd));
-    H = static_cast<float> (1.0 / (1.0 + gd));
+    ladder.G = static_cast<float> (gd / (1.0 + gd));
+    ladder.H = static_cast<float> (1.0 / (1.0 + gd));
     svfCoefficients (gd, type == highPass24 ? firstStageDamping : svfDamping, a1, a2, a3);
     svfCoefficients (gd, secondStageDamping, b1, b2, b3);
-    updateLadder();
+
+    if (driven && type == lowPass24)
+    {
+        const double fast = std::tan (0.5 * std::numbers::pi * fc / sampleRate);
+        fastLadder.G = static_cast<float> (fast / (1.0 + fast));
+        fastLadder.H = static_cast<float> (1.0 / (1.0 + fast));
+    }
+
+    updateLadders();
 }
 
-void Filter::updateLadder() noexcept
+void Filter::updateLadders() noexcept
+{
+    const float outGain = driveGain > 1.0f ? makeup * ladderDriveTrim : 1.0f;
+    ladder.update (ladderK, ladderK1 * driveGain, outGain);
+    fastLadder.update (ladderK, ladderK1 * driveGain, outGain);
+}
+
+void Filter::Ladder::update (float feedback, float inputGain, float outputGain) noexcept
 {
     // The feedback solution's constant parts, so the sample loop has one division (in sat).
-    const float g2 = G * G;
-    ladderG2 = g2;
-    ladderG3 = g2 * G;
-    ladderG4 = g2 * g2;
-    ladderS1 = H * g2 * G;
-    ladderS2 = H * g2;
-    ladderS3 = H * G;
-    ladderNorm = 1.0f / (1.0f + ladderK * g2 * g2);
-    ladderInGain = ladderK1 * driveGain;
-    ladderOutGain = driveGain > 1.0f ? makeup * ladderDriveTrim : 1.0f;
+    g2 = G * G;
+    g3 = g2 * G;
+    g4 = g2 * g2;
+    s1Weight = H * g2 * G;
+    s2Weight = H * g2;
+    s3Weight = H * G;
+    const float norm = 1.0f / (1.0f + feedback * g4);
+    inScale = inputGain * norm;
+    feedbackScale = feedback * norm;
+    outGain = outputGain;
+    stateSlope = 2.0f * (s1Weight * G + s2Weight * g2 + s3Weight * g3 + H * g4);
+    syncFeedbackSum();
 }
 
-float Filter::process (float x) noexcept
+void Filter::Ladder::syncFeedbackSum() noexcept
 {
-    if (type == lowPass24)
-        return processLadder (x);
+    feedbackSum = s1Weight * s1 + s2Weight * s2 + s3Weight * s3 + H * s4;
+}
 
-    if (driveGain > 1.0f)
-        x = (sat (x * driveGain + bias) - biasOffset) * makeup;
+// Each pole's output is G^k times the ladder input plus a part fixed by the old states, so
+// all four come from u at once instead of one after another. The fourth pole's part for the
+// next sample is likewise a fixed multiple of u plus a part known before u: the loop from
+// one clipper output to the next is one multiply-add.
+template <bool smooth>
+float Filter::Ladder::step (float x) noexcept
+{
+    const float c1 = H * s1;
+    const float c2 = s3Weight * s1 + H * s2;
+    const float c3 = s2Weight * s1 + s3Weight * s2 + H * s3;
+    const float c4 = feedbackSum;
 
+    const float v = inScale * x - feedbackScale * c4;
+    float u;
+    if constexpr (smooth)
+    {
+        u = satMean (previousDrive, v);
+        previousDrive = v;
+    }
+    else
+    {
+        u = sat (v);
+    }
+
+    const float n1 = 2.0f * c1 - s1, n2 = 2.0f * c2 - s2, n3 = 2.0f * c3 - s3, n4 = 2.0f * c4 - s4;
+    feedbackSum = flushTiny (stateSlope * u + (s1Weight * n1 + s2Weight * n2 + s3Weight * n3 + H * n4), tinyState);
+
+    const float y4 = g4 * u + c4;
+    s1 = flushTiny (2.0f * G * u + n1, tinyState);
+    s2 = flushTiny (2.0f * g2 * u + n2, tinyState);
+    s3 = flushTiny (2.0f * g3 * u + n3, tinyState);
+    s4 = flushTiny (2.0f * y4 - s4, tinyState);
+    return y4;
+}
+
+void Filter::Ladder::reset() noexcept
+{
+    s1 = s2 = s3 = s4 = 0.0f;
+    feedbackSum = 0.0f;
+    previousDrive = 0.0f;
+}
+
+float Filter::shapePlain (float x) const noexcept
+{
+    return driveGain > 1.0f ? (sat (x * driveGain + bias) - biasOffset) * makeup : x;
+}
+
+float Filter::shapeSmooth (float x) noexcept
+{
+    const float in = x * driveGain + bias;
+    const float previous = previousShape;
+    previousShape = in;
+    return driveGain > 1.0f ? (satMean (previous, in) - smoothBiasOffset) * makeup : x;
+}
+
+float Filter::processStateVariable (float x) noexcept
+{
     switch (type)
     {
         case lowPass12:
@@ -177,34 +278,127 @@ float Filter::process (float x) noexcept
     }
 }
 
-float Filter::processLadder (float x) noexcept
+float Filter::process (float x) noexcept
 {
-    // Each pole's output is G^k times the ladder input plus a part fixed by the old states,
-    // so all four come from u at once instead of one after another: the same filter with a
-    // much shorter chain from one sample to the next.
-    const float s1 = ladder1, s2 = ladder2, s3 = ladder3, s4 = ladder4;
-    const float c1 = H * s1;
-    const float c2 = ladderS3 * s1 + H * s2;
-    const float c3 = ladderS2 * s1 + ladderS3 * s2 + H * s3;
-    const float c4 = ladderS1 * s1 + ladderS2 * s2 + ladderS3 * s3 + H * s4;
+    if (driven)
+        return processDriven (x);
 
-    const float u = sat ((ladderInGain * x - ladderK * c4) * ladderNorm);
+    fresh = false;
+    if (type == lowPass24)
+        return ladder.step<false> (x) * ladder.outGain;
 
-    const float y1 = G * u + c1;
-    const float y2 = ladderG2 * u + c2;
-    const float y3 = ladderG3 * u + c3;
-    const float y4 = ladderG4 * u + c4;
+    // Undriven: no input shaping, no band saturation.
+    switch (type)
+    {
+        case lowPass12:
+            return svfStage (x, a1, a2, a3, 0.0f, svf1s1, svf1s2).low;
 
-    ladder1 = flushTiny (2.0f * y1 - s1, tinyState);
-    ladder2 = flushTiny (2.0f * y2 - s2, tinyState);
-    ladder3 = flushTiny (2.0f * y3 - s3, tinyState);
-    ladder4 = flushTiny (2.0f * y4 - s4, tinyState);
-    return y4 * ladderOutGain;
+        case bandPass12:
+            return svfStage (x, a1, a2, a3, 0.0f, svf1s1, svf1s2).band;
+
+        case highPass12:
+        {
+            const auto s = svfStage (x, a1, a2, a3, 0.0f, svf1s1, svf1s2);
+            return x - svfDamping * s.band - s.low;
+        }
+
+        default:
+        {
+            const auto s1 = svfStage (x, a1, a2, a3, 0.0f, svf1s1, svf1s2);
+            const float h = x - firstStageDamping * s1.band - s1.low;
+            const auto s2 = svfStage (h, b1, b2, b3, 0.0f, svf2s1, svf2s2);
+            return h - secondStageDamping * s2.band - s2.low;
+        }
+    }
+}
+
+// Band-limited, up to twice the rate, the ladder with its anti-aliased clipper, and back.
+float Filter::ladderDriven (float x) noexcept
+{
+    float first = 0.0f, second = 0.0f;
+    up.process (bandLimit.process (x), first, second);
+    const float y1 = fastLadder.step<true> (first);
+    const float y2 = fastLadder.step<true> (second);
+    return flushTiny (down.process (y1, y2)) * fastLadder.outGain;
+}
+
+// The same around the input shaper of types 1-4; its bias leaves an offset, taken out before
+// the filter so that notes start and stop without a step.
+float Filter::shapeDriven (float x) noexcept
+{
+    float first = 0.0f, second = 0.0f;
+    up.process (bandLimit.process (x), first, second);
+    const float y1 = shapeSmooth (first);
+    const float y2 = shapeSmooth (second);
+    return biasBlocker.process (flushTiny (down.process (y1, y2)));
+}
+
+float Filter::processDriven (float x) noexcept
+{
+    if (priming)
+        prime (x);
+    fresh = false;
+
+    if (type == lowPass24)
+    {
+        const float y = ladderDriven (x);
+        if (fadeLeft <= 0)
+            return y;
+        const float plain = ladder.step<false> (x) * ladder.outGain;
+        return y + (plain - y) * (float) fadeLeft-- / (float) fadeLength;
+    }
+
+    float in = shapeDriven (x);
+    if (fadeLeft > 0)
+        in += (shapePlain (x) - in) * (float) fadeLeft-- / (float) fadeLength;
+    return processStateVariable (in);
+}
+
+void Filter::beginDriven() noexcept
+{
+    driven = true;
+    priming = true;
+    fadeLeft = fadeLength;
+    dirty = true;
+}
+
+// The driven path picks up where the plain one stands: its filters as after a long run of
+// the present input, the fast ladder with the plain ladder's states.
+void Filter::prime (float x) noexcept
+{
+    priming = false;
+    bandLimit.settle (x);
+    up.settle (x);
+
+    fastLadder.s1 = ladder.s1;
+    fastLadder.s2 = ladder.s2;
+    fastLadder.s3 = ladder.s3;
+    fastLadder.s4 = ladder.s4;
+    fastLadder.syncFeedbackSum();
+    fastLadder.previousDrive = fastLadder.clipperInput (x);
+
+    const float shaped = shapePlain (x);
+    previousShape = x * driveGain + bias;
+    biasBlocker.carryOn (shaped);
+    down.settle (type == lowPass24 ? ladder.s4 : shaped);
 }
 
 void Filter::reset() noexcept
 {
     svf1s1 = svf1s2 = svf2s1 = svf2s2 = 0.0f;
-    ladder1 = ladder2 = ladder3 = ladder4 = 0.0f;
+    ladder.reset();
+    fastLadder.reset();
+    bandLimit.settle (0.0f);
+    up.settle (0.0f);
+    down.settle (0.0f);
+    previousShape = bias;
+    biasBlocker.reset();
+
+    if (driven != (drive > 0.0f))
+        dirty = true;
+    driven = drive > 0.0f;
+    fresh = true;
+    priming = false;
+    fadeLeft = 0;
 }
 } // namespace vorn

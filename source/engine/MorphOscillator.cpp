@@ -92,6 +92,31 @@ float MorphOscillator::waveformAt (float x) const noexcept
     return value;
 }
 
+float MorphOscillator::getSyncedMean (float cycles) const noexcept
+{
+    if (! (cycles > 0.0f))
+        return getMean();
+
+    // The waveform's integral over the first f of a cycle, shape by shape.
+    const float whole = (float) (int) cycles;
+    const float f = cycles - whole;
+    float part = 0.0f;
+
+    if (sineWeight > 0.0f)
+        part += sineWeight * (1.0f - std::cos (twoPi * f)) / twoPi;
+
+    if (triangleWeight > 0.0f)
+        part += triangleWeight * (f < 0.5f ? 2.0f * f * f - f : -2.0f * f * f + 3.0f * f - 1.0f);
+
+    if (sawWeight > 0.0f)
+        part += sawWeight * (f * f - f);
+
+    if (squareWeight > 0.0f)
+        part += squareWeight * (f < pulseWidth ? f : 2.0f * pulseWidth - f);
+
+    return (whole * getMean() + part) / cycles;
+}
+
 void MorphOscillator::addEdges (float startPhase, float advance, float endFraction, float duration) noexcept
 {
     // The motion from startPhase by advance covers `duration` samples and ends `endFraction`

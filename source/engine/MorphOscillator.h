@@ -42,6 +42,14 @@ public:
     void addJump (float amount, float fraction) noexcept;
 
     float getNaiveValue() const noexcept { return naiveValue; }
+
+    /** The waveform's average over a free-running cycle: only the pulse has one,
+        (2 x width - 1) of its weight, which is why narrow pulses sit off-centre. */
+    float getMean() const noexcept { return squareWeight * (2.0f * pulseWidth - 1.0f); }
+
+    /** The average when hard sync restarts the phase from 0 every `cycles` (> 0) cycles, as a
+        steady pitch ratio does: the part cycle at the end leaves an offset of its own. */
+    float getSyncedMean (float cycles) const noexcept;
     bool hasWrapped() const noexcept { return wrapped; }
 
     /** Part of the last sample that lay after the raw phase's wrap (1e-6..1). */

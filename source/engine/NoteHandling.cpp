@@ -256,6 +256,8 @@ void PolyEngine::triggerVoice (Voice& v, int note, int key, int unisonIndex, flo
     {
         v.osc.startFresh (v.random);
         v.texture.startFresh();
+        v.dcBlockA.reset();
+        v.dcBlockB.reset();
         v.filterA.reset();
         v.filterB.reset();
         v.driftOffset = bipolar (v.random);

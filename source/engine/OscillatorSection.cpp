@@ -20,6 +20,15 @@ void OscillatorSection::startFresh (float phaseA, float phaseB,
     sub.reset();
 }
 
+void OscillatorSection::updateOffsets() noexcept
+{
+    auto& c = controls;
+    const bool steadySync = c.syncOn && c.tickA && c.incrementA > 0.0f && ! (c.fmAToB > 0.0f)
+                         && ! (c.fmBToA > 0.0f) && ! (c.feedbackA > 0.0f) && ! (c.feedbackB > 0.0f);
+    c.offsetA = oscA.getMean();
+    c.offsetB = steadySync ? oscB.getSyncedMean (c.incrementB / c.incrementA) : oscB.getMean();
+}
+
 OscillatorSection::Layers OscillatorSection::process (float white) noexcept
 {
     const auto& c = controls;
@@ -51,11 +60,13 @@ OscillatorSection::Layers OscillatorSection::process (float white) noexcept
 
     Layers layers;
 
+    // The offsets known in advance are taken out here; what FM leaves is for the voice's DC
+    // blocker.
     if (c.levelA > 0.0f)
-        layers.a = c.levelA * (c.superA ? superA.process() : outA);
+        layers.a = c.levelA * (c.superA ? superA.process() : outA - c.offsetA);
 
     if (c.levelB > 0.0f)
-        layers.b = c.levelB * (c.superB ? superB.process() : outB);
+        layers.b = c.levelB * (c.superB ? superB.process() : outB - c.offsetB);
 
     if (c.levelSub > 0.0f)
         (c.subToB ? layers.b : layers.a) += c.levelSub * sub.process (c.incrementSub, c.subSquare);

@@ -39,6 +39,8 @@ struct OscillatorSection
         bool noiseToB = false;
         bool tickA = false;
         bool tickB = false;
+        float offsetA = 0.0f; // the waveforms' known averages, taken out of the layers
+        float offsetB = 0.0f;
     };
 
     struct Layers
@@ -50,6 +52,11 @@ struct OscillatorSection
     /** A runs when it is heard, when B needs it for sync or FM, or when it feeds itself back;
         B runs when it is heard or modulates A. */
     void updateTickFlags() noexcept;
+
+    /** The offsets A and B leave on their own: a pulse's, or under hard sync at a steady ratio
+        (no FM or feedback moving the phases), that of the truncated cycle. Called with the
+        controls, shapes and pulse widths in place. */
+    void updateOffsets() noexcept;
 
     /** A fresh voice: A and B at the given phases with cleared correction state, the SUPER
         lanes at the given phases, the sub at phase 0. */

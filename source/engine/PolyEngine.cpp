@@ -74,12 +74,22 @@ void PolyEngine::prepare (double sampleRate, int maxBlockSize)
     eq.prepare (hostRate);
     limiter.prepare (hostRate);
     master.prepare (hostRate);
+    for (auto& d : outputDcBlock)
+    {
+        d.prepare (hostRate);
+        d.reset();
+    }
 
     const double internalRate = getInternalRate();
     for (auto& v : voices)
     {
         for (auto* e : { &v.ampA, &v.filterEnvA, &v.ampB, &v.filterEnvB })
             e->prepare (internalRate);
+        for (auto* d : { &v.dcBlockA, &v.dcBlockB })
+        {
+            d->prepare (internalRate);
+            d->reset();
+        }
         v.osc.noise.setSampleRate (internalRate);
     }
 
@@ -398,6 +408,15 @@ void PolyEngine::runSendReturns (float* mainL, float* mainR, int n, double beatS
 
 void PolyEngine::runOutputChain (float* mainL, float* mainR, int n) noexcept
 {
+    // What the effects leave off-centre is taken out before the limiter, GLUE and TAPE.
+    for (int i = 0; i < n; ++i)
+    {
+        mainL[i] = outputDcBlock[0].process (mainL[i]);
+        mainR[i] = outputDcBlock[1].process (mainR[i]);
+    }
+    for (auto& d : outputDcBlock)
+        d.tidy();
+
     FourBandEq::Params eqParams;
     eqParams.lowDb = values[pid::eq_low];
     eqParams.lowMidDb = values[pid::eq_low_mid];

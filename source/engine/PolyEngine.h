@@ -187,6 +187,7 @@ private:
     FourBandEq eq;
     SafetyLimiter limiter;
     MasterSection master;
+    std::array<vorn::DcBlocker, 2> outputDcBlock;
 
     // Controllers and key state.
     float modWheel = 0.0f;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/DcBlocker.h"
 #include "engine/Envelope.h"
 #include "engine/Filter.h"
 #include "engine/OscillatorSection.h"
@@ -75,6 +76,8 @@ struct Voice
 
     // Sound.
     OscillatorSection osc;
+    vorn::DcBlocker dcBlockA; // each layer's path before its filter
+    vorn::DcBlocker dcBlockB;
     vorn::Filter filterA;
     vorn::Filter filterB;
     Envelope ampA, filterEnvA, ampB, filterEnvB;

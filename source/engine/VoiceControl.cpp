@@ -193,6 +193,9 @@ void PolyEngine::updateVoiceControl (Voice& v, double beatSamples, int numSample
     o.subToB = nearestInt (p[pid::sub_layer]) == 1;
     o.noiseToB = nearestInt (p[pid::noise_layer]) == 1;
     v.osc.updateTickFlags();
+    v.osc.updateOffsets();
+    v.dcBlockA.tidy();
+    v.dcBlockB.tidy();
 
     // 14. Texture: grain speed, size, spacing and where in the sample they start.
     auto& tex = v.texture;

@@ -135,15 +135,15 @@ void PolyEngine::renderVoice (Voice& v, int offset, int numSamples) noexcept
         if (ownPathB)
         {
             const float ampB = link ? v.ampA.getValue() : v.ampB.next();
-            outA = ampA * fade * v.postGainA * v.filterA.process (layers.a * v.preGainA);
-            outB = ampB * fade * v.postGainB * v.filterB.process (layers.b * v.preGainB);
+            outA = ampA * fade * v.postGainA * v.filterA.process (v.dcBlockA.process (layers.a) * v.preGainA);
+            outB = ampB * fade * v.postGainB * v.filterB.process (v.dcBlockB.process (layers.b) * v.preGainB);
         }
         else
         {
             if (! link)
                 v.ampB.next();
             const float input = block.bSeparate ? layers.a : layers.a + layers.b;
-            outA = ampA * fade * v.postGainA * v.filterA.process (input * v.preGainA);
+            outA = ampA * fade * v.postGainA * v.filterA.process (v.dcBlockA.process (input) * v.preGainA);
         }
 
         aL[i] += outA * v.gainL;

@@ -116,20 +116,37 @@ bool sameValue (float x, float y) noexcept
 {
     return std::bit_cast<uint32_t> (x) == std::bit_cast<uint32_t> (y);
 }
+
+constexpr float halfPi = 0.5f * std::numbers::pi_v<float>;
+
+// The fold's sine with first-order antiderivative anti-aliasing: its mean along the line from
+// u0 to u1 (in units of the folder's input), sin (pi/2 m) sin (h) / h with m the midpoint and
+// h = pi/4 (u1 - u0), which stays exact as the two come together.
+float foldMean (float u0, float u1) noexcept
+{
+    const float h = 0.5f * halfPi * (u1 - u0);
+    const float h2 = h * h;
+    const float sinc = h2 < 1.0e-6f ? 1.0f - h2 * (1.0f / 6.0f) : std::sin (h) / h;
+    return std::sin (halfPi * (0.5f * (u0 + u1))) * sinc;
+}
 } // namespace
 
 void InsertFx::prepare (double sampleRate)
 {
-    rate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    {
+        // The timer may be creating the echo or reverb on the message thread right now: it
+        // must either see the new rate or leave an object here for us to prepare.
+        const std::scoped_lock lock (timeEffectsLock);
+        rate = sampleRate > 0.0 ? sampleRate : 44100.0;
+        if (ownedEcho != nullptr)
+            ownedEcho->prepare (rate);
+        if (ownedReverb != nullptr)
+            ownedReverb->prepare (rate, 0);
+    }
 
     matchCoeff = static_cast<float> (1.0 - std::exp (-1.0 / (0.3 * rate)));
     driveToneCoeff = static_cast<float> (1.0 - std::exp (-twoPi * 1200.0 / rate));
     cutoffGlide = static_cast<float> (1.0 - std::exp (-1.0 / (0.008 * rate)));
-
-    if (ownedEcho != nullptr)
-        ownedEcho->prepare (rate);
-    if (ownedReverb != nullptr)
-        ownedReverb->prepare (rate, 0);
 
     const auto delayLength = static_cast<size_t> (std::ceil (modulationLineSeconds * rate)) + lineGuard;
     delayLeft.assign (delayLength, 0.0f);
@@ -153,6 +170,8 @@ void InsertFx::reset() noexcept
     std::fill (std::begin (driveLow), std::end (driveLow), 0.0f);
     std::fill (std::begin (foldIn), std::end (foldIn), 0.0f);
     std::fill (std::begin (foldOut), std::end (foldOut), 0.0f);
+    shaping = {};
+    shapingType = off;
     held = {};
     holdCounter = 0;
 
@@ -193,6 +212,10 @@ void InsertFx::reset() noexcept
 
 void InsertFx::ensureTimeEffects (int type)
 {
+    // Hosts may prepare off the message thread while the timer runs: one lock keeps the two
+    // from creating two objects, freeing one in use, or preparing one at a stale rate.
+    const std::scoped_lock lock (timeEffectsLock);
+
     if (type == space && ownedReverb == nullptr)
     {
         auto created = std::make_unique<SpaceReverb>();
@@ -342,11 +365,12 @@ void InsertFx::process (float& left, float& right, int type, float a, float b, f
         updateControls (type, a, b);
 
     const Stereo dry { left, right };
+    Stereo reference = dry; // what the wet signal is matched and mixed against
     Stereo wet;
     switch (type)
     {
-        case drive: wet = processDrive (dry); break;
-        case fold: wet = processFold (dry); break;
+        case drive: wet = processDrive (dry, reference); break;
+        case fold: wet = processFold (dry, reference); break;
         case lofi: wet = processLofi (dry); break;
         case chorus: wet = processChorus (dry); break;
         case phaser: wet = processPhaser (dry); break;
@@ -366,8 +390,17 @@ void InsertFx::process (float& left, float& right, int type, float a, float b, f
     if (++delayIndex >= static_cast<int32_t> (delayLeft.size()))
         delayIndex = 0;
 
+    // Often enough that silence never leaves the half-band states denormal.
+    if ((delayIndex & 63) == 0 && shapingType != off)
+        for (auto& s : shaping)
+        {
+            s.up.tidy();
+            s.wet.tidy();
+            s.dry.tidy();
+        }
+
     if (levelMatched (type))
-        wet = matchLevel (dry, wet);
+        wet = matchLevel (reference, wet);
     else
         matchGain = 1.0f;
 
@@ -378,8 +411,8 @@ void InsertFx::process (float& left, float& right, int type, float a, float b, f
     }
     else
     {
-        left = dry.left + (wet.left - dry.left) * mix;
-        right = dry.right + (wet.right - dry.right) * mix;
+        left = reference.left + (wet.left - reference.left) * mix;
+        right = reference.right + (wet.right - reference.right) * mix;
     }
 }
 
@@ -422,33 +455,82 @@ float InsertFx::readDelay (const std::vector<float>& line, double delaySamples) 
     return p0 + t * (line[static_cast<size_t> (i1)] - p0);
 }
 
-InsertFx::Stereo InsertFx::processDrive (Stereo x) noexcept
+// A slot that turns to DRIVE or FOLD picks up the present input, not what its half-band
+// filters held when it last shaped: nothing but silence comes out of silence.
+void InsertFx::startShaping (int type, Stereo x) noexcept
 {
-    const auto& c = controls;
-    float out[2];
+    shapingType = type;
     const float in[2] = { x.left, x.right };
     for (size_t ch = 0; ch < 2; ++ch)
     {
-        const float y = sat (in[ch] * c.gain) * c.outGain;
+        auto& s = shaping[ch];
+        const float scaled = in[ch] * controls.gain;
+        const float shaped = type == drive ? sat (scaled) : std::sin (halfPi * (scaled + controls.bias)) - std::sin (halfPi * controls.bias);
+        s.up.settle (in[ch]);
+        s.dry.settle (in[ch]);
+        s.wet.settle (shaped);
+        s.previous = scaled;
+        foldIn[ch] = shaped;
+        foldOut[ch] = 0.0f;
+    }
+}
+
+InsertFx::Stereo InsertFx::processDrive (Stereo x, Stereo& reference) noexcept
+{
+    if (shapingType != drive)
+        startShaping (drive, x);
+
+    const auto& c = controls;
+    float out[2], aligned[2];
+    const float in[2] = { x.left, x.right };
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        auto& s = shaping[ch];
+        float first = 0.0f, second = 0.0f;
+        s.up.process (in[ch], first, second);
+        const float a = first * c.gain, b = second * c.gain;
+        const float shapedA = satMean (s.previous, a);
+        const float shapedB = satMean (a, b);
+        s.previous = b;
+        aligned[ch] = s.dry.process (first, second);
+
+        const float y = s.wet.process (shapedA, shapedB) * c.outGain;
         driveLow[ch] = flushTiny (driveLow[ch] + (y - driveLow[ch]) * driveToneCoeff);
         out[ch] = driveLow[ch] * c.lowWeight + (y - driveLow[ch]) * c.highWeight;
     }
+    reference = { aligned[0], aligned[1] };
     return { out[0], out[1] };
 }
 
-InsertFx::Stereo InsertFx::processFold (Stereo x) noexcept
+InsertFx::Stereo InsertFx::processFold (Stereo x, Stereo& reference) noexcept
 {
+    if (shapingType != fold)
+        startShaping (fold, x);
+
     const auto& c = controls;
-    float out[2];
+    // The folder's output for silence is taken out where it arises, so the bias enters
+    // without a step and silence stays silent whatever the knobs do.
+    const float rest = std::sin (halfPi * c.bias);
+    float out[2], aligned[2];
     const float in[2] = { x.left, x.right };
     for (size_t ch = 0; ch < 2; ++ch)
     {
-        const float y = std::sin ((in[ch] * c.gain + c.bias) * 0.5f * std::numbers::pi_v<float>);
+        auto& s = shaping[ch];
+        float first = 0.0f, second = 0.0f;
+        s.up.process (in[ch], first, second);
+        const float a = first * c.gain, b = second * c.gain;
+        const float foldedA = foldMean (s.previous + c.bias, a + c.bias) - rest;
+        const float foldedB = foldMean (a + c.bias, b + c.bias) - rest;
+        s.previous = b;
+        aligned[ch] = s.dry.process (first, second);
+
         // DC blocker: the bias and the folding leave an offset.
+        const float y = s.wet.process (foldedA, foldedB);
         foldOut[ch] = flushTiny (y - foldIn[ch] + 0.995f * foldOut[ch]);
         foldIn[ch] = y;
         out[ch] = 0.8f * foldOut[ch];
     }
+    reference = { aligned[0], aligned[1] };
     return { out[0], out[1] };
 }
 

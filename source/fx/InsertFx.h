@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/PolyphaseHalfband.h"
 #include "fx/SpaceReverb.h"
 #include "fx/TapeEcho.h"
 
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace vorn
@@ -22,8 +24,13 @@ namespace vorn
     SpaceReverb), FILTER and DJ FILTER (trapezoidal state-variable filter). The wet signal of
     the level-changing types is matched to the dry power with a 0.3 s detector.
 
-    The echo and reverb are created on the message thread by ensureTimeEffects and handed to
-    the audio thread through atomic pointers; they stay alive as long as the slot. */
+    DRIVE and FOLD shape at twice the rate with antiderivative anti-aliasing, so their
+    overtones do not fold back into the audible band; the dry signal they are matched and
+    mixed against takes the same half-band path, so a partial mix does not comb-filter.
+
+    The echo and reverb are created by ensureTimeEffects (on the processor's timer, and once as
+    it prepares) and handed to the audio thread through atomic pointers; they stay alive as long
+    as the slot. Creating them and preparing the slot share a lock the audio thread never takes. */
 class InsertFx
 {
 public:
@@ -60,7 +67,8 @@ public:
     /** Clears every state, buffer, phase and counter (and the echo and reverb, if present). */
     void reset() noexcept;
 
-    /** Message thread: creates the echo or reverb a time-based type needs, before audio uses it. */
+    /** Creates the echo or reverb a time-based type needs, before audio uses it; never on the
+        audio thread. */
     void ensureTimeEffects (int type);
 
     /** Processes one stereo sample in place. `beatSamples` is one beat at the host rate. */
@@ -99,8 +107,17 @@ private:
 
     void updateControls (int type, float a, float b) noexcept;
 
-    Stereo processDrive (Stereo x) noexcept;
-    Stereo processFold (Stereo x) noexcept;
+    /** One channel's way through twice the rate for DRIVE and FOLD. */
+    struct Shaping
+    {
+        HalfbandUpsampler<halfband::steep> up;
+        HalfbandDownsampler<halfband::steep> wet, dry;
+        float previous = 0.0f; // the shaper's last input (gain applied, bias not)
+    };
+
+    Stereo processDrive (Stereo x, Stereo& reference) noexcept;
+    Stereo processFold (Stereo x, Stereo& reference) noexcept;
+    void startShaping (int type, Stereo x) noexcept;
     Stereo processLofi (Stereo x) noexcept;
     Stereo processChorus (Stereo x) noexcept;
     Stereo processPhaser (Stereo x) noexcept;
@@ -132,6 +149,8 @@ private:
     float driveLow[2] {};
     float foldIn[2] {};
     float foldOut[2] {};
+    std::array<Shaping, 2> shaping;
+    int shapingType = off; // the type the shaping paths last ran for
     Stereo held;
     int32_t holdCounter = 0;
 
@@ -159,6 +178,7 @@ private:
     float shifterLast[2] {};
     double shifterPhase = 0.0;
 
+    std::mutex timeEffectsLock; // guards the owners and the rate they are prepared at
     std::unique_ptr<TapeEcho> ownedEcho;
     std::unique_ptr<SpaceReverb> ownedReverb;
     std::atomic<TapeEcho*> publishedEcho { nullptr };

@@ -30,7 +30,60 @@ float softClip (float x) noexcept
     const float y = std::min (clipKnee + clipRange * (1.0f - 1.0f / (1.0f + u)), justBelowOne);
     return std::copysign (y, x);
 }
+
+// The clip's integral from 0: x² / 2 up to the knee, then growing almost linearly.
+double clipIntegral (double x) noexcept
+{
+    const double magnitude = std::abs (x);
+    const double knee = clipKnee, range = clipRange;
+    if (! (magnitude > knee))
+        return 0.5 * magnitude * magnitude;
+
+    const double over = magnitude - knee;
+    return 0.5 * knee * knee + (knee + range) * over - range * range * std::log1p (over / range);
+}
+
+// The clip with antiderivative anti-aliasing of what it takes away: the input passes as it
+// is and only the clip's loss, softClip (x) - x, is averaged along the line from the previous
+// input, so the corner at the knee does not alias. That is the clip's mean along the line
+// plus half the step. Below the knee the input passes bit for bit; the ceiling still holds.
+float softClipSmooth (float previous, float x) noexcept
+{
+    if (! (std::abs (previous) > clipKnee) && ! (std::abs (x) > clipKnee))
+        return x;
+
+    const double d = (double) x - (double) previous;
+    if (! (std::abs (d) > 1.0e-5 * std::max (1.0, std::abs ((double) x))))
+        return softClip (x);
+
+    const double y = (clipIntegral (x) - clipIntegral (previous)) / d + 0.5 * d;
+    return (float) std::clamp (y, -(double) justBelowOne, (double) justBelowOne);
+}
 } // namespace
+
+float MasterSection::Tape::process (float x, float drive) noexcept
+{
+    float first = 0.0f, second = 0.0f;
+    up.process (x, first, second);
+    const float a = vorn::satMean (drive * previous, drive * first);
+    const float b = vorn::satMean (drive * first, drive * second);
+    previous = second;
+    return down.process (a, b);
+}
+
+void MasterSection::Tape::start (float x, float drive) noexcept
+{
+    up.settle (x);
+    down.settle (vorn::sat (drive * x));
+    previous = x;
+}
+
+void MasterSection::Tape::tidy() noexcept
+{
+    up.tidy();
+    down.tidy();
+    previous = flushTiny (previous);
+}
 
 void MasterSection::prepare (double sampleRate)
 {
@@ -45,6 +98,9 @@ void MasterSection::prepare (double sampleRate)
 void MasterSection::reset() noexcept
 {
     envelope = 0.0f;
+    tapes = {};
+    tapeRunning = false;
+    clipInput[0] = clipInput[1] = 0.0f;
     tiltLow[0] = tiltLow[1] = 0.0f;
     volume = 1.0;
 }
@@ -61,16 +117,29 @@ void MasterSection::process (float* left, float* right, int numSamples, const Pa
     const float drive = 1.0f + 3.0f * tape;
     const float tapeGain = 1.2f / std::sqrt (drive);
 
+    // Turned on, TAPE starts from the present input rather than from what its half-band
+    // filters held when it last ran.
+    if (tapeOn && ! tapeRunning && numSamples > 0)
+    {
+        tapes[0].start (left[0], drive);
+        tapes[1].start (right[0], drive);
+    }
+    tapeRunning = tapeOn;
+
     const float tilt = std::clamp (params.tilt, 0.0f, 1.0f);
     const bool tiltOn = std::abs (tilt - 0.5f) > tiltDeadBand;
     const float highGain = std::exp2 (2.0f * (tilt - 0.5f));
     const float lowGain = std::exp2 (2.0f * (0.5f - tilt));
 
-    const double targetVolume = std::clamp ((double) params.volume, 0.0, 2.0);
+    // A volume that is not a number holds the current one, and a glide that went bad restarts
+    // on its target: one bad value must never leave the output NaN until the next prepare.
+    const bool glideSound = std::isfinite (volume);
+    const double targetVolume = std::isnan (params.volume) ? (glideSound ? volume : 1.0)
+                                                           : std::clamp ((double) params.volume, 0.0, 2.0);
+    double vol = glideSound ? volume : targetVolume;
 
     float env = envelope;
     float lowL = tiltLow[0], lowR = tiltLow[1];
-    double vol = volume;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -88,8 +157,8 @@ void MasterSection::process (float* left, float* right, int numSamples, const Pa
 
         if (tapeOn)
         {
-            l = tapeGain * vorn::sat (drive * l);
-            r = tapeGain * vorn::sat (drive * r);
+            l = tapeGain * tapes[0].process (l, drive);
+            r = tapeGain * tapes[1].process (r, drive);
         }
 
         if (tiltOn)
@@ -107,9 +176,16 @@ void MasterSection::process (float* left, float* right, int numSamples, const Pa
             vol = targetVolume;
 
         const auto gain = (float) vol;
-        left[i] = softClip (l * gain);
-        right[i] = softClip (r * gain);
+        const float outL = l * gain, outR = r * gain;
+        left[i] = softClipSmooth (clipInput[0], outL);
+        right[i] = softClipSmooth (clipInput[1], outR);
+        clipInput[0] = outL;
+        clipInput[1] = outR;
     }
+
+    if (tapeOn)
+        for (auto& t : tapes)
+            t.tidy();
 
     envelope = env;
     tiltLow[0] = lowL;

@@ -12,7 +12,7 @@ constexpr int phaseShift = 8;
 constexpr int maxRing = 3;
 constexpr int maxPhase = 63;
 constexpr int maxDegree = 15;
-constexpr int lastNoteStep = 11;
+constexpr int noteSteps = 12; // a click walks the note step round one octave
 
 constexpr OrbitPlanet pattern0[] { { 2, 0, 0 }, { 2, 16, 2 }, { 2, 32, 4 }, { 2, 48, 2 }, { 0, 16, 4 }, { 0, 48, 6 }, { 3, 0, 0 } };
 constexpr OrbitPlanet pattern1[] { { 1, 0, 0 }, { 1, 21, 2 }, { 1, 43, 4 }, { 2, 0, 7 }, { 2, 32, 6 }, { 3, 0, 0 } };
@@ -91,6 +91,20 @@ int OrbitPattern::countPlanets() const noexcept
     return count;
 }
 
+OrbitPattern::Words OrbitPattern::getWords() const noexcept
+{
+    Words all {};
+    for (int slot = 0; slot < numSlots; ++slot)
+        all[(size_t) slot] = getWord (slot);
+    return all;
+}
+
+void OrbitPattern::setWords (const Words& newWords) noexcept
+{
+    for (int slot = 0; slot < numSlots; ++slot)
+        setWord (slot, newWords[(size_t) slot]);
+}
+
 juce::String OrbitPattern::toString() const
 {
     juce::StringArray pieces;
@@ -133,23 +147,6 @@ void OrbitPattern::loadPattern (int index) noexcept
     write (index == 0 ? Planets (pattern0) : index == 1 ? Planets (pattern1) : Planets (pattern2));
 }
 
-void OrbitPattern::loadRandomPattern (OrbitRandom& random) noexcept
-{
-    std::array<OrbitPlanet, 7> planets;
-    const auto count = (size_t) (5 + random.nextInt (3));
-
-    for (size_t i = 0; i < count; ++i)
-    {
-        // Three draws per planet, in this order.
-        const int ring = random.nextInt (4);
-        const int phase = 4 * random.nextInt (16);
-        const int degree = random.nextInt (8);
-        planets[i] = { ring, phase, degree };
-    }
-
-    write ({ planets.data(), count });
-}
-
 void OrbitPattern::clear() noexcept
 {
     for (int slot = 0; slot < numSlots; ++slot)
@@ -183,7 +180,7 @@ void OrbitPattern::nextNote (int slot) noexcept
         return;
 
     auto planet = unpack (word);
-    planet.degree = planet.degree >= lastNoteStep ? 0 : planet.degree + 1;
+    planet.degree = (planet.degree + 1) % noteSteps;
     setWord (slot, pack (planet));
 }
 

@@ -30,6 +30,9 @@ public:
     static constexpr int numSlots = 16;
     static constexpr std::uint32_t activeBit = 1u << 31;
 
+    /** All sixteen words: what an undo step keeps of a pattern, empty slots included. */
+    using Words = std::array<std::uint32_t, numSlots>;
+
     /** The word of an active planet; fields are clamped to their ranges. */
     static std::uint32_t pack (const OrbitPlanet& planet) noexcept;
     static OrbitPlanet unpack (std::uint32_t word) noexcept;
@@ -43,6 +46,12 @@ public:
 
     int countPlanets() const noexcept;
 
+    /** Every slot's word, each read with one atomic load. */
+    Words getWords() const noexcept;
+
+    /** Writes every slot's word, one atomic exchange each. */
+    void setWords (const Words& newWords) noexcept;
+
     /** "ring,phase,degree" for each planet in slot order, joined by ";". */
     juce::String toString() const;
 
@@ -53,8 +62,25 @@ public:
     /** Built-in pattern 0 or 1; any other number gives pattern 2. */
     void loadPattern (int index) noexcept;
 
-    /** 5 to 7 planets on random rings, sixteenth-lap phases and degrees 0-7. */
-    void loadRandomPattern (OrbitRandom& random) noexcept;
+    /** 5 to 7 planets on random rings, sixteenth-lap phases and degrees 0-7, drawn with any
+        generator whose nextInt (k) gives 0 .. k - 1 (OrbitRandom, juce::Random). */
+    template <typename Generator>
+    void loadRandomPattern (Generator& random)
+    {
+        std::array<OrbitPlanet, 7> planets;
+        const auto count = (size_t) (5 + random.nextInt (3));
+
+        for (size_t i = 0; i < count; ++i)
+        {
+            // Three draws per planet, in this order.
+            const int ring = random.nextInt (4);
+            const int phase = 4 * random.nextInt (16);
+            const int degree = random.nextInt (8);
+            planets[i] = { ring, phase, degree };
+        }
+
+        write ({ planets.data(), count });
+    }
 
     void clear() noexcept;
 
@@ -64,7 +90,8 @@ public:
     /** Moves the slot's planet to a new ring and phase, keeping its degree. */
     void movePlanet (int slot, int ring, int phase) noexcept;
 
-    /** Raises the slot's degree by one, wrapping from 11 back to 0. */
+    /** The slot's degree becomes (degree + 1) mod 12: 11 goes to 0, and 15 (which pattern text
+        can hold) to 4. */
     void nextNote (int slot) noexcept;
 
     /** Empties the slot (its word loses the active bit). */

@@ -93,6 +93,19 @@ int OrbitSequencer::ringOctave (int ring) noexcept
     return ringOctaves[(size_t) std::clamp (ring, 0, 3)];
 }
 
+double OrbitSequencer::rateFactor (int rateChoice) noexcept
+{
+    return rates[(size_t) std::clamp (rateChoice, 0, 4)];
+}
+
+int OrbitSequencer::scaleNote (int degree, int ring, int root, int scale, int octave) noexcept
+{
+    const auto& s = scales[(size_t) std::clamp (scale, 0, 11)];
+    const int d = std::max (degree, 0);
+    return s.steps[(size_t) (d % s.count)] + std::clamp (root, 0, 11) + scaleBaseNote + 12 * (d / s.count)
+         + 12 * (ringOctave (ring) + octave);
+}
+
 void OrbitSequencer::prepare (double rate)
 {
     sampleRate = rate > 0.0 ? rate : 48000.0;
@@ -136,7 +149,7 @@ void OrbitSequencer::process (juce::MidiBuffer& out, int numSamples, const PolyE
 
     BlockSettings b;
     b.numSamples = std::max (numSamples, 0);
-    b.rate = rates[(size_t) std::clamp (orbitInt (values, pid::orbit_rate), 0, 4)];
+    b.rate = rateFactor (orbitInt (values, pid::orbit_rate));
     b.beams = std::clamp (orbitInt (values, pid::orbit_beams), 1, 4);
     b.gate = std::clamp ((double) values[pid::orbit_gate], 0.05, 1.0);
     b.swing = values[pid::orbit_swing];
@@ -225,21 +238,12 @@ void OrbitSequencer::playPlanet (int slot, const OrbitPlanet& planet, const Bloc
 int OrbitSequencer::noteFor (const OrbitPlanet& planet, const BlockSettings& b) const noexcept
 {
     const int d = planet.degree;
-    int note = 0;
-
     if (b.scaleSource)
-    {
-        const auto& scale = scales[(size_t) b.scale];
-        note = scale.steps[(size_t) (d % scale.count)] + b.root + scaleBaseNote + 12 * (d / scale.count);
-    }
-    else
-    {
-        const int count = heldKeys.getCount();
-        if (count == 0)
-            return -1;
-        note = heldKeys.getKey (d % count) + 12 * (d / count);
-    }
+        return scaleNote (d, planet.ring, b.root, b.scale, b.octave);
 
-    return note + 12 * (ringOctave (planet.ring) + b.octave);
+    const int count = heldKeys.getCount();
+    if (count == 0)
+        return -1;
+    return heldKeys.getKey (d % count) + 12 * (d / count) + 12 * (ringOctave (planet.ring) + b.octave);
 }
 } // namespace vorn::poly

@@ -29,6 +29,13 @@ public:
     static double lapsPerBar (int ring) noexcept;
     static int ringOctave (int ring) noexcept;
 
+    /** How much faster than 1x every lap turns, for an orbit_rate choice (clamped to 0 .. 4). */
+    static double rateFactor (int rateChoice) noexcept;
+
+    /** The MIDI note a planet plays in SCALE mode (may lie outside 0 .. 127); the scale index
+        is clamped to 0 .. 11 and the root to 0 .. 11. */
+    static int scaleNote (int degree, int ring, int root, int scale, int octave) noexcept;
+
     /** Clears the clock, pending notes, note counts and held keys; `rate` is the host rate. */
     void prepare (double rate);
 

@@ -39,7 +39,7 @@ std::vector<FactoryPreset> buildCatalogue()
               { pid::unison_detune, 14.0f }, { pid::lfo1_rate, 0.3f }, { pid::lfo1_wave, 1.0f },
               { pid::mod1_src, 1.0f }, { pid::mod1_dst, 6.0f }, { pid::mod1_amt, 0.3f }, { pid::fx1_type, 4.0f },
               { pid::fx1_a, 0.2f }, { pid::fx1_b, 0.6f }, { pid::fx1_mix, 0.4f }, { pid::space_mix, 0.25f },
-              { pid::space_size, 0.7f }, { pid::master_tape, 0.3f }, { pid::amp_level, 0.154f }
+              { pid::space_size, 0.7f }, { pid::master_tape, 0.3f }, { pid::amp_level, 0.2f }
           },
           {} },
         { "Frozen Air", "PAD",
@@ -545,7 +545,7 @@ std::vector<FactoryPreset> buildCatalogue()
               { pid::osc_b_level, 0.4f }, { pid::filter_type, 1.0f }, { pid::filter_cutoff, 500.0f },
               { pid::filter_reso, 0.45f }, { pid::filter_env, 0.4f }, { pid::fx1_type, 6.0f },
               { pid::fx1_a, 0.1f }, { pid::fx1_mix, 0.3f }, { pid::voice_mode, 1.0f }, { pid::space_mix, 0.03f },
-              { pid::amp_level, 0.854f }
+              { pid::amp_level, 1.0f }
           },
           {} },
         { "Ladder Pluck Bass", "BASS",
@@ -1185,7 +1185,7 @@ std::vector<FactoryPreset> buildCatalogue()
               { pid::env1_curve, 1.0f }, { pid::env1_attack, 0.001f }, { pid::env1_decay, 0.25f },
               { pid::env1_sustain, 0.0f }, { pid::env1_release, 0.12f }, { pid::env2_decay, 0.18f },
               { pid::env2_sustain, 0.0f }, { pid::osc_b_on, 1.0f }, { pid::osc_b_fine, -6.0f },
-              { pid::osc_b_level, 0.6f }, { pid::filter_cutoff, 1400.0f }, { pid::filter_env, 0.3f },
+              { pid::osc_a_level, 1.0f }, { pid::osc_b_level, 0.75f }, { pid::filter_cutoff, 1400.0f }, { pid::filter_env, 0.3f },
               { pid::filter_vel, 0.6f }, { pid::space_type, 1.0f }, { pid::space_mix, 0.25f },
               { pid::amp_level, 1.0f }, { pid::master_volume, 1.5f }
           },
@@ -1206,7 +1206,7 @@ std::vector<FactoryPreset> buildCatalogue()
               { pid::env1_curve, 1.0f }, { pid::env1_attack, 0.001f }, { pid::env1_decay, 0.35f },
               { pid::env1_sustain, 0.0f }, { pid::env1_release, 0.25f }, { pid::env2_decay, 0.18f },
               { pid::env2_sustain, 0.0f }, { pid::osc_a_shape, 0.5f }, { pid::osc_b_on, 1.0f },
-              { pid::osc_b_shape, 0.9f }, { pid::osc_b_semi, 12.0f }, { pid::osc_b_level, 0.4f },
+              { pid::osc_b_shape, 0.9f }, { pid::osc_b_semi, 12.0f }, { pid::osc_a_level, 1.0f }, { pid::osc_b_level, 0.5f },
               { pid::layer_b_link, 0.0f }, { pid::filter_b_type, 3.0f }, { pid::filter_b_cutoff, 1500.0f },
               { pid::filter_b_env, 0.0f }, { pid::env1_b_curve, 1.0f }, { pid::env1_b_decay, 0.25f },
               { pid::env1_b_sustain, 0.0f }, { pid::filter_cutoff, 2000.0f }, { pid::filter_env, 0.4f },

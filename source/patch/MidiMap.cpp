@@ -110,17 +110,8 @@ juce::File MidiMap::defaultFile() const
 
 void MidiMap::saveDefault() const
 {
-    const auto file = defaultFile();
-    if (! file.getParentDirectory().createDirectory())
-        return;
-
     if (auto xml = toTree().createXml())
-    {
-        // Written beside the target and moved over it, so a crash never leaves half a map.
-        juce::TemporaryFile temp (file);
-        if (xml->writeTo (temp.getFile()))
-            temp.overwriteTargetFileWithTemporary();
-    }
+        writeXmlSafely (*xml, defaultFile());
 }
 
 void MidiMap::loadDefault()
@@ -135,12 +126,13 @@ void MidiMap::handleController (int channelIndex, int controller, int value) noe
     const int previous = lastValue[(size_t) key];
     lastValue[(size_t) key] = (std::uint8_t) juce::jlimit (0, 127, value);
 
-    if (const int target = learnTarget.load(); target >= 0)
+    // One exchange takes the target: a cancel or a new target from the message thread lands
+    // either before it (and counts) or after it, never in between.
+    if (const int target = learnTarget.load() >= 0 ? learnTarget.exchange (-1) : -1; target >= 0)
     {
         clearCellsFor (target);
         links[(size_t) key].store (target + 1);
         learned.store (key + 1);
-        learnTarget.store (-1);
         return;
     }
 

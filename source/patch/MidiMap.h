@@ -47,6 +47,10 @@ public:
     /** Audio thread: remembers a program change for the timer. */
     void handleProgramChange (int program) noexcept;
 
+    /** Message thread: stops waiting for a controller. False when there was nothing to cancel,
+        also when a controller completed the learning a moment before. */
+    bool cancelLearning() noexcept { return learnTarget.exchange (-1) >= 0; }
+
     /** Removes every link to `target` (message thread). */
     void forget (int target);
     void forgetAll();

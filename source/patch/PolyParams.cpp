@@ -1,5 +1,7 @@
 #include "patch/PolyParams.h"
 
+#include "patch/NumberText.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -365,24 +367,32 @@ juce::String valueToText (const ParamSpec& spec, float v)
     const auto& unit = spec.unit;
 
     if (unit == "Hz")
-        return v >= 1000.0f ? juce::String (v / 1000.0f, 2) + " kHz" : whole (v) + " Hz";
+    {
+        if (v >= 1000.0f)
+            return fixedText (v / 1000.0f, 2) + " kHz";
+        // Slow LFO rates need their fractions: 0.5 Hz must not read "1 Hz".
+        return (v < 10.0f ? fixedText (v, 2) : whole (v)) + " Hz";
+    }
     if (unit == "s")
-        return v < 1.0f ? whole ((double) v * 1000.0) + " ms" : juce::String (v, 2) + " s";
+        return v < 1.0f ? whole ((double) v * 1000.0) + " ms" : fixedText (v, 2) + " s";
     if (unit == "ms")
         return whole (v) + " ms";
     if (unit == "dB" || unit == "ct" || unit == "st")
-        return signedPrefix (v) + juce::String (v, 1) + " " + unit;
+        return signedPrefix (v) + fixedText (v, 1) + " " + unit;
     if (spec.min < 0.0f)
         return signedPrefix (v) + whole ((double) v * 100.0) + "%";
     if (spec.max <= 1.5f)
         return whole ((double) v * 100.0) + "%";
-    return juce::String (v, 2);
+    return fixedText (v, 2);
 }
 
-float textToValue (const ParamSpec& spec, const juce::String& text)
+std::optional<float> textToValue (const ParamSpec& spec, const juce::String& text)
 {
     const auto t = text.trim();
-    double v = t.getDoubleValue();
+    std::size_t used = 0;
+    double v = readNumber (t.toRawUTF8(), &used);
+    if (used == 0 || ! std::isfinite (v))
+        return std::nullopt;
 
     if (t.endsWithIgnoreCase ("khz"))
         v *= 1000.0;

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <optional>
 
 namespace vorn::poly
 {
@@ -261,6 +262,7 @@ float fromNormalised (const ParamSpec& spec, float normalised);
 /** The text the host shows for a Float parameter's real value. */
 juce::String valueToText (const ParamSpec& spec, float value);
 
-/** Reads a typed value back ("6.00 kHz", "4 ms", "+25%", "440") into real units. */
-float textToValue (const ParamSpec& spec, const juce::String& text);
+/** Reads a typed value back ("6.00 kHz", "4 ms", "+25%", "440") into real units, clamped into
+    the range; nothing when the text does not start with a finite number ("nan", "loud"). */
+std::optional<float> textToValue (const ParamSpec& spec, const juce::String& text);
 } // namespace vorn::poly

@@ -1,6 +1,6 @@
 #include "patch/SafeXml.h"
 
-#include <cstdlib>
+#include "patch/NumberText.h"
 
 #include <cstring>
 #include <string_view>
@@ -50,14 +50,24 @@ std::unique_ptr<juce::XmlElement> parseXmlFileSafely (const juce::File& file)
     auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) strnlen (text, bytes.getSize())));
     return xml != nullptr && ! hasRepeatedAttribute (*xml) ? std::move (xml) : nullptr;
 }
+
+bool writeXmlSafely (const juce::XmlElement& xml, const juce::File& file)
+{
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+
+    const auto partial = file.getSiblingFile ("." + file.getFileName() + "."
+                                              + juce::String::toHexString (juce::Random::getSystemRandom().nextInt())
+                                              + ".partial");
+    juce::TemporaryFile temp (file, partial);
+    return xml.writeTo (temp.getFile()) && temp.overwriteTargetFileWithTemporary();
+}
+
 double safeNumber (const juce::var& value)
 {
     if (! value.isString())
         return (double) value;
 
-    const auto text = value.toString().toStdString();
-    char* end = nullptr;
-    const double number = std::strtod (text.c_str(), &end);
-    return end == text.c_str() ? 0.0 : number;
+    return readNumber (value.toString().toRawUTF8());
 }
 } // namespace vorn

@@ -108,9 +108,16 @@ juce::File getUserPresetFolder()
         .getChildFile ("Presets");
 }
 
+juce::File presetFileFor (const juce::File& chosen)
+{
+    // Added, never swapped in for what follows the last dot: "Lead 2.0" stays "Lead 2.0".
+    return chosen.getFileName().endsWith (".vornpoly") ? chosen : chosen.getSiblingFile (chosen.getFileName() + ".vornpoly");
+}
+
 juce::Array<juce::File> listUserPresets()
 {
-    return getUserPresetFolder().findChildFiles (juce::File::findFiles, false, "*.vornpoly");
+    // Hidden files are skipped: a save's half-written copy is one.
+    return getUserPresetFolder().findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*.vornpoly");
 }
 
 juce::ValueTree readPresetFile (const juce::File& file)
@@ -125,14 +132,7 @@ juce::ValueTree readPresetFile (const juce::File& file)
 
 bool writeXmlSafely (const juce::ValueTree& tree, const juce::File& file)
 {
-    if (! file.getParentDirectory().createDirectory())
-        return false;
-
     const auto xml = tree.createXml();
-    if (xml == nullptr)
-        return false;
-
-    juce::TemporaryFile temp (file);
-    return xml->writeTo (temp.getFile()) && temp.overwriteTargetFileWithTemporary();
+    return xml != nullptr && vorn::writeXmlSafely (*xml, file);
 }
 } // namespace vorn::poly::state

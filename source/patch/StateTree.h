@@ -36,14 +36,17 @@ std::optional<ParamValues> valuesFromTree (const juce::ValueTree& tree);
 /** The user's preset folder: Music / Kestrimo / VORN VUZO / Presets (not created here). */
 juce::File getUserPresetFolder();
 
-/** The "*.vornpoly" files directly inside the user preset folder, in listing order. */
+/** The file a save of `chosen` writes: ".vornpoly" added unless the name already ends with it. */
+juce::File presetFileFor (const juce::File& chosen);
+
+/** The "*.vornpoly" files directly inside the user preset folder, in listing order; hidden
+    files are left out. */
 juce::Array<juce::File> listUserPresets();
 
 /** Reads a preset file; an invalid tree when it is not XML or not a "VORN_POLY" tree. */
 juce::ValueTree readPresetFile (const juce::File& file);
 
-/** Writes a tree as XML text beside the target and moves it over, so a crash or a full disk
-    never leaves half a file where a good one was. False when nothing was written. */
+/** Writes a tree as XML text, safely (see vorn::writeXmlSafely). False when nothing was written. */
 bool writeXmlSafely (const juce::ValueTree& tree, const juce::File& file);
 } // namespace state
 } // namespace vorn::poly

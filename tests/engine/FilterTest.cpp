@@ -389,3 +389,60 @@ TEST (Filter, GainHelpersAndCutoffLaw)
     EXPECT_NEAR (vorn::filterCutoffHz (std::log2 (100.0), 0.5, vorn::filterEnvelopeOctaves), 100.0 * std::exp2 (3.5), 1.0e-3)
         << "half the envelope at full depth opens the cutoff 3.5 octaves";
 }
+
+TEST (Filter, ANoteKeepsThePathItsDriveCallsFor)
+{
+    // Anti-aliasing costs time, so only a driven note runs it: decided at the reset that
+    // starts a note, joined for good when drive rises during one.
+    Filter f = makeFilter ({ Filter::lowPass24, 2000.0, 0.2f, 0.0f });
+    EXPECT_FALSE (f.isDriven()) << "a note without drive";
+
+    f.process (0.1f);
+    f.setResonanceAndDrive (0.2f, 0.3f);
+    EXPECT_TRUE (f.isDriven()) << "drive rising during the note";
+
+    f.process (0.1f);
+    f.setResonanceAndDrive (0.2f, 0.0f);
+    EXPECT_TRUE (f.isDriven()) << "drive back at 0 during the same note";
+
+    f.reset();
+    EXPECT_FALSE (f.isDriven()) << "the next note, without drive";
+
+    f.setResonanceAndDrive (0.2f, 0.5f);
+    EXPECT_TRUE (f.isDriven()) << "a note that starts driven";
+}
+
+TEST (Filter, DriveArrivingDuringANoteCrossFadesWithoutAClick)
+{
+    // A 200 Hz sine plays undriven; drive then turns on and the note moves to the driven
+    // path, whose half-band filters delay it by a few samples. A jump there would stand out
+    // of the sine's tiny second differences; the cross-fade keeps them as small as before.
+    // (The ladder's drive trim steps its level as drive leaves 0, on that first sample.)
+    for (const int type : { (int) Filter::lowPass24, (int) Filter::lowPass12, (int) Filter::highPass12 })
+    {
+        SCOPED_TRACE (typeNames[type]);
+        auto f = makeFilter ({ type, type == Filter::highPass12 ? 50.0 : 3000.0, 0.3f, 0.0f });
+        const double w = 2.0 * std::numbers::pi * 200.0 / rate;
+        float y1 = 0.0f, y2 = 0.0f;
+        float curvature[2] = {}; // largest second difference before and after the drive arrives
+
+        for (int i = 0; i < 19200; ++i)
+        {
+            if (i == 9600)
+                f.setResonanceAndDrive (0.3f, 0.02f);
+            if (i % 4 == 0)
+                f.setCutoff (type == Filter::highPass12 ? 50.0 : 3000.0, rate);
+
+            const float y = f.process ((float) (0.5 * std::sin (w * i)));
+            if (i > 4800 && (i < 9600 || i > 9601))
+            {
+                auto& c = curvature[i < 9600 ? 0 : 1];
+                c = std::max (c, std::abs (y - 2.0f * y1 + y2));
+            }
+            y2 = y1;
+            y1 = y;
+        }
+
+        EXPECT_LT (curvature[1], 4.0f * curvature[0]) << "largest second difference, after the switch against before";
+    }
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -236,6 +238,53 @@ TEST (InsertFx, DriveWithCentredToneKeepsTheSpectrumAndLevel)
         EXPECT_GT (toDb (amplitudeAt (out.left, start, count, 600.0) / fundamental), -20.0) << "third harmonic, dB";
         EXPECT_NEAR (toDb (rms (out.left, start, length) / rms (in.left, start, length)), 0.0, 1.0) << "level, dB";
     }
+}
+
+TEST (InsertFx, FoldTurnsOnInSilenceWithoutAClick)
+{
+    // The folder's bias used to pass its step through the DC blocker: a click at -27 dBFS on
+    // loading a FOLD sound with no note playing.
+    const float peakAllowed = 3.0e-5f; // -90 dBFS
+    const auto peakOf = [] (const Stereo& s)
+    {
+        float p = 0.0f;
+        for (int i = 0; i < s.size(); ++i)
+            p = std::max ({ p, std::abs (s.left[(size_t) i]), std::abs (s.right[(size_t) i]) });
+        return p;
+    };
+
+    for (const float bias : { 0.0f, 0.15f, 0.9f, 1.0f })
+    {
+        SCOPED_TRACE ("bias " + std::to_string (bias));
+
+        auto fresh = makeSlot();
+        EXPECT_LT (peakOf (render (*fresh, silence (24000), { InsertFx::fold, 0.6f, bias, 1.0f })), peakAllowed)
+            << "a new slot set to FOLD";
+
+        auto switched = makeSlot();
+        render (*switched, concat (tones (12000, { 220.0 }, 0.5f), silence (12000)), { InsertFx::drive, 0.7f, 0.5f, 1.0f });
+        EXPECT_LT (peakOf (render (*switched, silence (24000), { InsertFx::fold, 0.6f, bias, 1.0f })), peakAllowed)
+            << "a DRIVE slot, silent now, switched to FOLD";
+
+        auto loaded = makeSlot();
+        render (*loaded, silence (4800), { InsertFx::fold, 0.2f, 0.5f, 1.0f });
+        EXPECT_LT (peakOf (render (*loaded, silence (24000), { InsertFx::fold, 0.8f, bias, 0.7f })), peakAllowed)
+            << "a FOLD slot given another sound's fold and bias";
+    }
+}
+
+TEST (InsertFx, DriveAndFoldMixAgainstATimeAlignedDry)
+{
+    // The shaping runs at twice the rate behind half-band filters that delay it by about three
+    // samples; the dry part is delayed as they are, or a half mix would notch near 7.5 kHz.
+    // What remains is the anti-aliased clipper's own softening of the top, about 1 dB at 15 kHz
+    // in the wet part.
+    auto fx = makeSlot();
+    const Stereo in = tones (96000, { 1000.0, 9000.0, 15000.0 }, 0.01f);
+    const Stereo out = render (*fx, in, { InsertFx::drive, 0.0f, 0.5f, 0.5f });
+    const auto gainDb = [&] (double hz) { return toDb (amplitudeAt (out.left, 72000, 16384, hz) / amplitudeAt (in.left, 72000, 16384, hz)); };
+    for (double hz : { 9000.0, 15000.0 })
+        EXPECT_NEAR (gainDb (hz), gainDb (1000.0), 1.0) << "gain at " << hz << " Hz against 1 kHz with mix 0.5, dB";
 }
 
 TEST (InsertFx, LofiQuantisesAndHoldsSamples)
@@ -745,3 +794,42 @@ TEST (InsertFx, ProcessingAndTypeChangesAllocateNothing)
     EXPECT_EQ (guard.count(), 0u) << "allocations on the audio path";
 }
 } // namespace
+
+TEST (InsertFx, PreparingWhileTheTimerCreatesTheReverbLeavesItAtTheNewRate)
+{
+    // A host prepares on its own thread (running the slot's housekeeping first) while the
+    // message thread's timer makes the same reverb. However the two meet, the reverb runs at
+    // the prepared rate: its 10 ms pre-delay is 960 samples at 96 kHz.
+    Stereo impulse = silence (2000);
+    impulse.left[0] = impulse.right[0] = 1.0f;
+    int wrong = 0;
+
+    for (int round = 0; round < 200; ++round)
+    {
+        InsertFx fx;
+        std::atomic<int> ready { 0 };
+        auto meet = [&ready] {
+            ready.fetch_add (1);
+            while (ready.load() < 2)
+            {
+            }
+        };
+
+        std::thread host ([&] {
+            meet();
+            fx.ensureTimeEffects (InsertFx::space);
+            fx.prepare (96000.0);
+        });
+        meet();
+        fx.ensureTimeEffects (InsertFx::space);
+        host.join();
+
+        const Stereo out = render (fx, impulse, { InsertFx::space, 0.5f, 0.3f, 1.0f });
+        int first = 1;
+        while (first < out.size() && std::max (std::abs (out.left[(size_t) first]), std::abs (out.right[(size_t) first])) <= 0.0f)
+            ++first;
+        wrong += first < 950 ? 1 : 0;
+    }
+
+    EXPECT_EQ (wrong, 0) << "rounds whose reverb kept the rate it was made at";
+}

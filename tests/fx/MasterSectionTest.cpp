@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -187,4 +188,19 @@ TEST (MasterSection, SoftClipApproachesButNeverReachesFullScale)
             EXPECT_GT (peakOf (y), 0.95f) << "and it is driven deep into the clip";
         }
     }
+}
+
+TEST (MasterSection, AVolumeThatIsNotANumberHoldsTheLastOne)
+{
+    MasterSection master;
+    master.prepare (rate);
+    const std::vector<float> dc (4800, 0.25f);
+
+    run (master, dc, { .volume = 0.5f });
+    const auto held = run (master, dc, { .volume = std::numeric_limits<float>::quiet_NaN() });
+    EXPECT_NEAR (held.front(), 0.125f, 1.0e-5f);
+    EXPECT_NEAR (held.back(), 0.125f, 1.0e-5f) << "the glide keeps its last target";
+
+    const auto back = run (master, dc, { .volume = 1.0f });
+    EXPECT_NEAR (back.back(), 0.25f, 1.0e-5f) << "and follows the next real one";
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <set>
+#include <utility>
 
 using namespace vorn::poly;
 
@@ -103,9 +104,12 @@ TEST (OrbitPattern, EditorEditsWholeWords)
 
     pattern.nextNote (3); // degree 7 -> 8
     EXPECT_EQ (OrbitPattern::unpack (pattern.getWord (3)).degree, 8);
-    pattern.setWord (3, OrbitPattern::pack ({ 2, 0, 11 }));
-    pattern.nextNote (3);
-    EXPECT_EQ (OrbitPattern::unpack (pattern.getWord (3)).degree, 0) << "the note step wraps from 11 to 0";
+    for (const auto& [from, to] : { std::pair { 11, 0 }, std::pair { 12, 1 }, std::pair { 15, 4 } })
+    {
+        pattern.setWord (3, OrbitPattern::pack ({ 2, 5, from }));
+        pattern.nextNote (3);
+        EXPECT_EQ (OrbitPattern::unpack (pattern.getWord (3)), (OrbitPlanet { 2, 5, to })) << "the next note of " << from << " is (d + 1) mod 12";
+    }
 
     for (int i = 0; i < 10; ++i)
         pattern.addPlanet ({ 1, 1, 1 });

@@ -108,3 +108,30 @@ TEST (OrbitProcessor, PlaysWithoutAllocating)
     EXPECT_GT (hits, 200u) << "ORBIT played";
     p.setPlayHead (nullptr);
 }
+
+TEST (OrbitProcessor, PatternStepsUndoToTheExactSlots)
+{
+    VornPolyProcessor p;
+    p.orbit.pattern.clear();
+    p.undoManager.clearUndoHistory();
+
+    // A first planet into an empty pattern, then one in slot 5 with slots 1-4 empty.
+    auto before = p.orbit.pattern.getWords();
+    p.orbit.pattern.addPlanet ({ 1, 8, 3 });
+    p.addPatternStep (before, "ADD");
+    const auto one = p.orbit.pattern.getWords();
+    p.orbit.pattern.setWord (5, OrbitPattern::pack ({ 3, 60, 15 }));
+    p.addPatternStep (one, "SLOT 5");
+    const auto two = p.orbit.pattern.getWords();
+
+    p.addPatternStep (two, "NOTHING");
+    ASSERT_EQ (p.undoManager.getUndoDescriptions(), juce::StringArray ({ "SLOT 5", "ADD" })) << "an edit that changed nothing is no step";
+
+    ASSERT_TRUE (p.undoManager.undo());
+    EXPECT_EQ (p.orbit.pattern.getWords(), one);
+    ASSERT_TRUE (p.undoManager.undo());
+    EXPECT_EQ (p.orbit.pattern.countPlanets(), 0) << "undo of the first planet leaves no planet at all";
+    ASSERT_TRUE (p.undoManager.redo());
+    ASSERT_TRUE (p.undoManager.redo());
+    EXPECT_EQ (p.orbit.pattern.getWords(), two) << "redo puts the planet back into slot 5, not slot 1";
+}

@@ -189,6 +189,12 @@ std::vector<double> measured (double render::PresetMeasures::*field, const char*
             v.push_back (catalogueHeard()[i].measures.*field);
     return v;
 }
+/** INIT and the three sounds given in full keep their values, so they stay out of the levels. */
+bool fullySpecified (size_t index)
+{
+    return index == 0 || index == 1 || index == 6 || index == 68;
+}
+
 } // namespace
 
 TEST (FactoryCatalogue, NamesCategoriesOrderAndChordsAreAsShipped)
@@ -288,7 +294,11 @@ TEST (FactoryCatalogue, CatalogueUsesTheWholeEngine)
 TEST (FactoryCatalogue, EveryPresetSoundsCleanlyOnItsPhrase)
 {
     const auto& presets = getFactoryPresets();
-    const double medianRms = median (measured (&render::PresetMeasures::rmsDb));
+    std::vector<double> designedRms;
+    for (size_t i = 0; i < presets.size(); ++i)
+        if (! fullySpecified (i))
+            designedRms.push_back (catalogueHeard()[i].measures.rmsDb);
+    const double medianRms = median (designedRms);
 
     for (size_t i = 0; i < presets.size(); ++i)
     {
@@ -299,7 +309,11 @@ TEST (FactoryCatalogue, EveryPresetSoundsCleanlyOnItsPhrase)
 
         EXPECT_EQ (heard.allocations, 0u) << "processBlock allocated";
         EXPECT_TRUE (heard.finite);
-        EXPECT_NEAR (heard.measures.rmsDb, medianRms, 6.0) << "RMS against the catalogue's median";
+        if (! fullySpecified (i))
+        {
+            EXPECT_NEAR (heard.measures.rmsDb, medianRms, 3.0) << "RMS against the designed sounds' median";
+        }
+        EXPECT_LT (heard.measures.dcDb, -60.0) << "offset over the phrase, dBFS";
         EXPECT_LT (heard.measures.peakDb, -0.3) << "peak dBFS";
         EXPECT_LE (heard.measures.longestSilenceSeconds, phrase.longestRestSeconds + 0.04) << "seconds of silence while playing";
     }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace vorn::poly;
 using vorn::test::controller;
 
@@ -199,4 +202,43 @@ TEST_F (MidiMapFixture, LearningAndBoundControllersAllocateNothing)
         allocations += guard.count();
     }
     EXPECT_EQ (allocations, 0u);
+}
+
+TEST (MidiLearn, ACancelAndALearnedControllerNeverBothHappen)
+{
+    // The audio thread serves a stream of controllers while the message thread arms learning
+    // and cancels it at once: each arm ends either learned or cancelled, never both or neither.
+    vorn::MidiMap map ({}, "VORN VUZO");
+    std::atomic<bool> stop { false };
+    std::atomic<int> served { 0 };
+    std::thread audio ([&] {
+        for (int value = 0; ! stop.load(); ++value)
+        {
+            map.handleController (0, 20, value & 127);
+            served.fetch_add (1);
+        }
+    });
+
+    int both = 0, neither = 0;
+    for (int round = 0; round < 3000; ++round)
+    {
+        map.learnTarget.store (round % numParams);
+        for (int spin = 0; spin < round % 97; ++spin)
+            std::atomic_signal_fence (std::memory_order_seq_cst);
+        const bool cancelled = map.cancelLearning();
+
+        // A controller that took the target just before the cancel finishes its learning.
+        const int seen = served.load();
+        while (served.load() < seen + 2)
+            std::this_thread::yield();
+
+        const bool learned = map.learned.exchange (0) != 0;
+        both += cancelled && learned ? 1 : 0;
+        neither += ! cancelled && ! learned ? 1 : 0;
+    }
+
+    stop = true;
+    audio.join();
+    EXPECT_EQ (both, 0) << "a cancel lost to a controller that learned anyway";
+    EXPECT_EQ (neither, 0);
 }

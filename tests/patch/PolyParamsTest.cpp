@@ -1,5 +1,6 @@
 #include "patch/PolyParams.h"
 #include "VornPolyProcessor.h"
+#include "support/DecimalComma.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,11 @@ TEST (PolyParams, ValueTexts)
         { pid::filter_env, 0.25f, "+25%" },
         { pid::filter_env, -1.0f, "-100%" },
         { pid::tex_pitch, 12.0f, "+12.0 st" },
+        { pid::lfo1_rate, 0.5f, "0.50 Hz" },
+        { pid::lfo2_rate, 0.01f, "0.01 Hz" },
+        { pid::lfo1_rate, 2.25f, "2.25 Hz" },
+        { pid::lfo1_rate, 10.0f, "10 Hz" },
+        { pid::lfo2_rate, 39.6f, "40 Hz" },
     };
 
     for (const auto& c : cases)
@@ -111,10 +117,61 @@ TEST (PolyParams, ValueTexts)
 
 TEST (PolyParams, TextsReadBackIntoRealUnits)
 {
-    EXPECT_FLOAT_EQ (textToValue (getParamSpec (pid::filter_cutoff), "6.00 kHz"), 6000.0f);
-    EXPECT_FLOAT_EQ (textToValue (getParamSpec (pid::env1_attack), "4 ms"), 0.004f);
-    EXPECT_FLOAT_EQ (textToValue (getParamSpec (pid::master_volume), "150%"), 1.5f);
-    EXPECT_FLOAT_EQ (textToValue (getParamSpec (pid::master_volume), "900%"), 1.5f);
+    struct Case
+    {
+        int index;
+        const char* text;
+        float value;
+    };
+
+    const Case cases[] = {
+        { pid::filter_cutoff, "6.00 kHz", 6000.0f },
+        { pid::env1_attack, "4 ms", 0.004f },
+        { pid::master_volume, "150%", 1.5f },
+        { pid::master_volume, "900%", 1.5f },
+        { pid::lfo1_rate, "0.50 Hz", 0.5f },
+        { pid::lfo2_rate, "2.25 Hz", 2.25f },
+        { pid::eq_low, " -3.0 dB", -3.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto value = textToValue (getParamSpec (c.index), c.text);
+        ASSERT_TRUE (value.has_value());
+        EXPECT_FLOAT_EQ (*value, c.value);
+    }
+
+    for (const char* text : { "nan", "-nan", "inf", "-infinity", "", "loud", "- 3" })
+        EXPECT_FALSE (textToValue (getParamSpec (pid::master_volume), text).has_value()) << "'" << text << "'";
+}
+
+TEST (PolyParams, TextsKeepTheirPointUnderADecimalComma)
+{
+    vorn::test::DecimalComma locale;
+    if (! locale.active)
+        GTEST_SKIP() << vorn::test::DecimalComma::missing;
+
+    EXPECT_EQ (valueToText (getParamSpec (pid::lfo1_rate), 0.5f), "0.50 Hz");
+    EXPECT_EQ (valueToText (getParamSpec (pid::filter_cutoff), 6000.0f), "6.00 kHz");
+    EXPECT_EQ (valueToText (getParamSpec (pid::eq_low), 2.5f), "+2.5 dB");
+    EXPECT_EQ (valueToText (getParamSpec (pid::space_decay), 3.0f), "3.00 s");
+    EXPECT_EQ (textToValue (getParamSpec (pid::lfo1_rate), "0.50 Hz"), 0.5f);
+}
+
+TEST (PolyParams, TypedTextThatIsNoNumberLeavesTheKnobWhereItIs)
+{
+    VornPolyProcessor processor;
+    auto& volume = processor.param (pid::master_volume);
+    volume.setValueNotifyingHost (volume.convertTo0to1 (0.8f));
+
+    for (const char* text : { "nan", "inf", "loud" })
+        EXPECT_FLOAT_EQ (volume.getValueForText (text), volume.getValue()) << text;
+    EXPECT_FLOAT_EQ (volume.convertFrom0to1 (volume.getValueForText ("50%")), 0.5f);
+
+    auto& rate = processor.param (pid::lfo1_rate);
+    rate.setValueNotifyingHost (rate.getValueForText ("0.50 Hz"));
+    EXPECT_EQ (rate.getCurrentValueAsText(), "0.50 Hz");
 }
 
 TEST (PolyParams, LayoutMakesHostParametersInTableOrder)

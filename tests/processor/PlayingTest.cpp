@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 using namespace vorn::poly;
 using vorn::test::noteOff;
@@ -163,4 +164,26 @@ TEST (Playing, NotesFromTheOnScreenKeyboardSoundAndStop)
     EXPECT_FALSE (p.engine.isKeyDisplayed (60));
     EXPECT_EQ (p.engine.getSoundingVoices(), 0);
     EXPECT_LT (released.getRMSLevel (0, 19200, 4800), 1.0e-5f);
+}
+
+TEST (Playing, NonFiniteHostValuesPlayAsTheDefault)
+{
+    // A host may deliver NaN or infinity as a normalised value; every parameter must still
+    // sound as a finite signal: the engine sees a finite value in its place.
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        VornPolyProcessor p;
+        p.prepareToPlay (48000.0, 512);
+        for (int i = 0; i < numParams; ++i)
+            p.param (i).setValueNotifyingHost (bad);
+
+        const auto out = vorn::test::renderProcessor (p, 48000, { noteOn (0, 60, 1.0f), noteOff (30000, 60) }, 512);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int s = 0; s < out.getNumSamples(); ++s)
+                ASSERT_TRUE (std::isfinite (out.getSample (ch, s))) << "sample " << s;
+        for (int i = 0; i < numParams; ++i)
+            EXPECT_TRUE (std::isfinite (p.getSnapshot()[(size_t) i])) << getParamSpec (i).id;
+        EXPECT_GT (vorn::test::peakOf (out), 0.001f) << "the note still sounds";
+        EXPECT_LT (vorn::test::peakOf (out), 1.0f);
+    }
 }

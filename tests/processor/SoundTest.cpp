@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace vorn::poly;
 
@@ -287,4 +289,165 @@ TEST_F (SoundFixture, ResetTakesPartsBackAsOneStep)
     EXPECT_NE (p->getTexture(), nullptr);
     EXPECT_NEAR (real (pid::filter_cutoff), 300.0f, 0.1f);
     EXPECT_FLOAT_EQ (real (pid::orbit_run), 1.0f);
+}
+
+TEST_F (SoundFixture, UndoOfASoundBringsBackAnEmptyPattern)
+{
+    p->orbit.pattern.clear();
+    juce::ValueTree t (state::rootType);
+    t.setProperty ("orbit", "0,0,0;2,32,4", nullptr);
+    const auto file = folder.getChildFile ("Planets.vornpoly");
+    ASSERT_TRUE (state::writeXmlSafely (t, file));
+
+    ASSERT_TRUE (p->loadUserPreset (file));
+    ASSERT_EQ (p->orbit.pattern.countPlanets(), 2);
+    p->undoManager.undo();
+    EXPECT_EQ (p->orbit.pattern.countPlanets(), 0) << "the planets of the undone sound keep playing";
+    p->undoManager.redo();
+    EXPECT_EQ (p->orbit.toString(), "0,0,0;2,32,4");
+}
+
+TEST_F (SoundFixture, AChangeThatChangesNothingLeavesNoNameForTheNextEdit)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (VornPolyProcessor&)> change;
+    };
+
+    const Case cases[] = {
+        { "reset at the defaults", [] (VornPolyProcessor& q) { q.applyReset ({ "FILTER" }); } },
+        { "a roll equal to the sound", [] (VornPolyProcessor& q) { q.applyRandom (q.currentValues(), "SAME"); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        p->undoManager.clearUndoHistory();
+        c.change (*p);
+        EXPECT_FALSE (p->undoManager.canUndo());
+
+        // The next automation move is a step of its own, not filed under the change's name.
+        set (pid::drift, real (pid::drift) > 0.5f ? 0.1f : 0.9f);
+        p->tree.copyState();
+        ASSERT_TRUE (p->undoManager.canUndo());
+        EXPECT_EQ (historyLabelOf (p->undoManager.getUndoDescription()), "CHANGE");
+    }
+}
+
+TEST_F (SoundFixture, SavingAddsTheExtensionAfterEveryDot)
+{
+    struct Case
+    {
+        const char* chosen;
+        const char* file;
+        const char* name;
+    };
+
+    for (const auto& c : { Case { "Lead 2.0", "Lead 2.0.vornpoly", "Lead 2.0" }, Case { "Pad.v2.final", "Pad.v2.final.vornpoly", "Pad.v2.final" },
+                           Case { "Dark.vornpoly", "Dark.vornpoly", "Dark" } })
+    {
+        SCOPED_TRACE (c.chosen);
+        ASSERT_TRUE (p->saveUserPreset (folder.getChildFile (c.chosen)));
+        EXPECT_TRUE (folder.getChildFile (c.file).existsAsFile());
+        EXPECT_EQ (p->presetName, c.name);
+    }
+    EXPECT_FALSE (folder.getChildFile ("Lead 2.vornpoly").exists());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 3);
+}
+
+TEST_F (SoundFixture, EveryParameterEndsOnTheStoredPositionAfterALoad)
+{
+    const auto saved = blob();
+    const auto file = folder.getChildFile ("Defaults.vornpoly");
+    ASSERT_TRUE (p->saveUserPreset (file));
+    const VornPolyProcessor reference;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> load;
+    };
+
+    const Case cases[] = {
+        { "host restore", [&] { p->setStateInformation (saved.getData(), (int) saved.getSize()); } },
+        { "user preset", [&] { p->loadUserPreset (file); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        // A validator leaves every parameter somewhere, switches between their positions:
+        // 0.14 reads off, 0.93 reads on.
+        juce::Random random (11);
+        for (int i = 0; i < numParams; ++i)
+            p->param (i).setValueNotifyingHost (random.nextFloat());
+        p->param (pid::lfo1_sync).setValueNotifyingHost (0.14f);
+        p->param (pid::lfo1_retrig).setValueNotifyingHost (0.93f);
+
+        c.load();
+        for (int i = 0; i < numParams; ++i)
+            EXPECT_NEAR (p->param (i).getValue(), reference.param (i).getValue(), 1.0e-6f) << getParamSpec (i).id;
+    }
+}
+
+TEST_F (SoundFixture, ABlobWithTwoMapsKeepsTheLastAndNoStaleCopy)
+{
+    auto t = p->makeStateTree();
+    for (int cc : { 1, 2 })
+    {
+        juce::ValueTree map ("MIDI_MAP");
+        map.appendChild (juce::ValueTree ("LINK", { { "channel", 1 }, { "cc", cc }, { "param", "drift" } }), nullptr);
+        t.appendChild (map, nullptr);
+    }
+    juce::MemoryBlock b;
+    juce::AudioProcessor::copyXmlToBinary (*t.createXml(), b);
+    p->setStateInformation (b.getData(), (int) b.getSize());
+
+    ASSERT_EQ (p->midiMap->getLinks().size(), 1u);
+    EXPECT_EQ (p->midiMap->getLinks()[0].cc, 2) << "the map written last is the newest";
+    EXPECT_FALSE (p->makeStateTree().getChildWithName ("MIDI_MAP").isValid()) << "a stale map stays in the sound";
+
+    const auto again = blob();
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (again.getData(), (int) again.getSize());
+    ASSERT_NE (xml, nullptr);
+    int maps = 0;
+    for ([[maybe_unused]] const auto* child : xml->getChildWithTagNameIterator ("MIDI_MAP"))
+        ++maps;
+    EXPECT_EQ (maps, 1);
+    p->midiMap->forgetAll();
+}
+
+TEST_F (SoundFixture, LoadingAFoldSoundWithNoNotePlayingStaysSilent)
+{
+    // The folder's bias once clicked through on load (Dark Matter at -27 dBFS): each FOLD
+    // sound is loaded after INIT and after the FOLD sound before it, with no note playing.
+    const auto usesFold = [] (const FactoryPreset& preset)
+    {
+        return std::any_of (preset.values.begin(), preset.values.end(), [] (const auto& v)
+                            { return (v.first == pid::fx1_type || v.first == pid::fx2_type || v.first == pid::send1_type
+                                      || v.first == pid::send2_type) && std::lround (v.second) == 2; });
+    };
+
+    const auto& presets = getFactoryPresets();
+    int previousFold = 0;
+    int found = 0;
+    for (int i = 0; i < (int) presets.size(); ++i)
+    {
+        if (! usesFold (presets[(size_t) i]))
+            continue;
+        ++found;
+        SCOPED_TRACE (presets[(size_t) i].name.toStdString());
+
+        for (const int before : { 0, previousFold })
+        {
+            p->loadFactoryPreset (before);
+            vorn::test::renderProcessor (*p, 4800);
+            p->loadFactoryPreset (i);
+            const auto out = vorn::test::renderProcessor (*p, 24000);
+            EXPECT_LT (vorn::test::peakOf (out), 3.0e-5f) << "peak with no note after loading from program " << before;
+        }
+        previousFold = i;
+    }
+    EXPECT_GE (found, 2) << "FOLD sounds in the catalogue";
 }

@@ -88,7 +88,7 @@ juce::String usage()
            "                   [--set ID=VALUE ...] [--rate HZ] [--block N] [--bpm BPM]\n"
            "                   [--tail SECONDS] [--seconds SECONDS] [--play [PPQ]] [--texture FILE]\n"
            "                   [--save-preset FILE.vornpoly] [--list-presets] [--report-presets DIR]\n"
-           "                   [--out FILE.wav]\n"
+           "                   [--seed N] [--out FILE.wav]\n"
            "       vorn-render --screenshot FILE.png [--page pad|synth|mod|fx|orbit] [--skin space|vorn]\n"
            "                   [--scale S] [--preset P] [--panel random|reset|history|credits]\n"
            "       vorn-render --screenshot FILE.png --kit [--skin space|vorn] [--scale S]\n"
@@ -98,6 +98,7 @@ juce::String usage()
            "  --preset P        a factory program number or name, or a .vornpoly file\n"
            "  --save-preset F   writes the sound (after --preset and --set) as a .vornpoly file\n"
            "  --list-presets    prints the factory programs and the user presets, then stops\n"
+           "  --seed N          seeds drift, phases and noise: the same N and --block give the same file\n"
            "  --report-presets DIR  renders every factory program on its category's phrase into\n"
            "                    DIR (one WAV each) and writes DIR/report.csv, then stops\n"
            "  --screenshot F    paints the whole editor offscreen into the PNG file F, then stops:\n"
@@ -154,7 +155,8 @@ std::optional<Options> parseOptions (const juce::StringArray& args, juce::String
         static const juce::StringArray withValue { "--midi", "--phrase", "--preset", "--set", "--rate",
                                                    "--block", "--bpm", "--tail", "--seconds", "--out",
                                                    "--texture", "--save-preset", "--report-presets",
-                                                   "--screenshot", "--skin", "--scale", "--page", "--panel" };
+                                                   "--screenshot", "--skin", "--scale", "--page", "--panel",
+                                                   "--seed" };
         if (! withValue.contains (a))
         {
             error = "unknown option '" + a + "'";
@@ -184,6 +186,15 @@ std::optional<Options> parseOptions (const juce::StringArray& args, juce::String
             o.savePreset = v;
         else if (a == "--report-presets")
             o.reportDir = v;
+        else if (a == "--seed")
+        {
+            if (v.isEmpty() || v.length() > 18 || ! v.containsOnly ("0123456789"))
+            {
+                error = "--seed expects a whole number of up to 18 digits, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.seed = v.getLargeIntValue();
+        }
         else if (a == "--screenshot")
             o.screenshot = v;
         else if (a == "--page")

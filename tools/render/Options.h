@@ -36,6 +36,7 @@ struct Options
     double scale = 1.0;
     bool skinGiven = false;
     bool scaleGiven = false;
+    std::optional<juce::int64> seed; // every random draw of the engine repeats for the same seed
     bool help = false;
 };
 

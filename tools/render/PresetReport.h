@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace vorn::render
@@ -86,7 +87,9 @@ inline PresetPhrase presetPhrase (const juce::String& category, bool chordMemory
 struct PresetMeasures
 {
     double peakDb = -200.0;
-    double rmsDb = -200.0;
+    double rmsDb = -200.0;       // of the signal around its mean: an offset adds no loudness
+    double dcDb = -200.0;        // the mean, the louder channel's
+    double lowPeakDb = -200.0;   // the largest excursion below 5 Hz: offsets, thumps and steps
     double centroidHz = 0.0;
     double attackMs = 0.0;
     double longestSilenceSeconds = 0.0;  // seconds below -60 dBFS (20 ms windows) while the phrase plays
@@ -109,6 +112,56 @@ inline double windowRms (const juce::AudioBuffer<float>& audio, double rate, dou
         for (int i = a; i < b; ++i)
             sum += (double) audio.getSample (ch, i) * audio.getSample (ch, i);
     return std::sqrt (sum / std::max (1, (b - a) * audio.getNumChannels()));
+}
+
+/** RMS of both channels around each channel's mean, and the larger of the two means. */
+inline std::pair<double, double> rmsAndMean (const juce::AudioBuffer<float>& audio)
+{
+    double sum = 0.0, largestMean = 0.0;
+    const int n = audio.getNumSamples();
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+    {
+        double total = 0.0, squares = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            const double x = audio.getSample (ch, i);
+            total += x;
+            squares += x * x;
+        }
+        const double mean = total / std::max (1, n);
+        sum += std::max (0.0, squares - mean * total);
+        largestMean = std::max (largestMean, std::abs (mean));
+    }
+    return { std::sqrt (sum / std::max (1, n * audio.getNumChannels())), largestMean };
+}
+
+/** The largest magnitude of the mid signal below 5 Hz (fourth-order Butterworth low-pass). */
+inline double lowBandPeak (const juce::AudioBuffer<float>& audio, double rate)
+{
+    const int n = audio.getNumSamples();
+    std::vector<double> x ((size_t) n);
+    for (int i = 0; i < n; ++i)
+        x[(size_t) i] = 0.5 * ((double) audio.getSample (0, i) + audio.getSample (audio.getNumChannels() - 1, i));
+
+    for (const double q : { 0.54119610, 1.30656296 })
+    {
+        const double w = 2.0 * juce::MathConstants<double>::pi * 5.0 / rate;
+        const double alpha = std::sin (w) / (2.0 * q), c = std::cos (w), a0 = 1.0 + alpha;
+        const double b0 = 0.5 * (1.0 - c) / a0, b1 = (1.0 - c) / a0, a1 = -2.0 * c / a0, a2 = (1.0 - alpha) / a0;
+        double s1 = 0.0, s2 = 0.0;
+        for (auto& v : x)
+        {
+            const double y = b0 * v + s1;
+            s1 = b1 * v - a1 * y + s2;
+            s2 = b0 * v - a2 * y;
+            v = y;
+        }
+    }
+
+    double peak = 0.0;
+    for (const double v : x)
+        peak = std::max (peak, std::abs (v));
+    return peak;
 }
 
 /** Power spectrum of the mid signal, summed over Hann-windowed frames of 4096 with half overlap. */
@@ -138,8 +191,9 @@ inline std::vector<double> averagePower (const juce::AudioBuffer<float>& audio)
     return power;
 }
 
-/** Measures a render of `phrase`: level, brightness, the first note's 10 %→90 % rise, silences
-    and the decay of the last note, plus a coarse band spectrum to tell sounds apart. */
+/** Measures a render of `phrase`: level (around the mean), offset, brightness, the first note's
+    10 %→90 % rise, silences and the decay of the last note, plus a coarse band spectrum to tell
+    sounds apart. */
 inline PresetMeasures measurePreset (const juce::AudioBuffer<float>& audio, double rate, const PresetPhrase& phrase)
 {
     PresetMeasures m;
@@ -147,7 +201,10 @@ inline PresetMeasures measurePreset (const juce::AudioBuffer<float>& audio, doub
     for (int ch = 0; ch < audio.getNumChannels(); ++ch)
         peak = std::max (peak, audio.getMagnitude (ch, 0, audio.getNumSamples()));
     m.peakDb = gainToDb (peak);
-    m.rmsDb = gainToDb (windowRms (audio, rate, 0.0, phrase.seconds));
+    const auto [rms, mean] = rmsAndMean (audio);
+    m.rmsDb = gainToDb (rms);
+    m.dcDb = gainToDb (mean);
+    m.lowPeakDb = gainToDb (lowBandPeak (audio, rate));
 
     const auto power = averagePower (audio);
     const double binHz = rate / (2.0 * (double) power.size());

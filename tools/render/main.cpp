@@ -147,7 +147,7 @@ int reportPresets (const juce::String& folder)
         return fail ("cannot create " + dir.getFullPathName());
 
     const double rate = 48000.0;
-    juce::String csv = "index,name,category,peak_dbfs,rms_dbfs,centroid_hz,attack_ms,parameters\n";
+    juce::String csv = "index,name,category,peak_dbfs,rms_dbfs,dc_dbfs,low_peak_dbfs,centroid_hz,attack_ms,parameters\n";
     const auto& presets = poly::getFactoryPresets();
 
     for (size_t i = 0; i < presets.size(); ++i)
@@ -164,7 +164,8 @@ int reportPresets (const juce::String& folder)
             return fail ("cannot write " + dir.getChildFile (fileName).getFullPathName());
 
         csv << (int) i << ",\"" << preset.name << "\"," << preset.category << "," << juce::String (m.peakDb, 2) << ","
-            << juce::String (m.rmsDb, 2) << "," << juce::String (juce::roundToInt (m.centroidHz)) << "," << juce::String (m.attackMs, 1)
+            << juce::String (m.rmsDb, 2) << "," << juce::String (m.dcDb, 1) << "," << juce::String (m.lowPeakDb, 1) << ","
+            << juce::String (juce::roundToInt (m.centroidHz)) << "," << juce::String (m.attackMs, 1)
             << "," << (int) preset.values.size() << "\n";
         if (isatty (STDERR_FILENO))
             showProgress ((double) (i + 1) / (double) presets.size());
@@ -294,7 +295,7 @@ int run (const render::Options& options)
     {
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.savePreset);
         if (! processor.saveUserPreset (file))
-            return fail ("cannot write " + file.withFileExtension ("vornpoly").getFullPathName());
+            return fail ("cannot write " + poly::state::presetFileFor (file).getFullPathName());
     }
 
     RenderPlayHead playHead;
@@ -304,6 +305,8 @@ int run (const render::Options& options)
     playHead.startPpq = options.play ? options.playPpq : 0.0;
     processor.setPlayHead (&playHead);
     processor.prepareToPlay (options.rate, options.block);
+    if (options.seed)
+        processor.engine.setRandomSeed (*options.seed);
 
     const double lastEvent = events.empty() ? 0.0 : events.back().seconds;
     const double renderSeconds = options.phrase == "none" ? options.seconds : lastEvent + options.tailSeconds;
@@ -367,18 +370,15 @@ int run (const render::Options& options)
     }
 
     float peak = 0.0f;
-    double sum = 0.0;
     for (int ch = 0; ch < 2; ++ch)
-    {
         peak = std::max (peak, out.getMagnitude (ch, 0, total));
-        for (int i = 0; i < total; ++i)
-            sum += (double) out.getSample (ch, i) * out.getSample (ch, i);
-    }
+    const auto [rms, mean] = render::rmsAndMean (out);
 
     auto db = [] (double gain) { return gain > 0.0 ? juce::String (20.0 * std::log10 (gain), 1) : juce::String ("-inf"); };
     const double seconds = total / options.rate;
-    std::cout << "rendered " << juce::String (seconds, 2) << " s  peak " << db (peak) << " dBFS  rms "
-              << db (std::sqrt (sum / std::max (1, 2 * total))) << " dBFS  realtime x"
+    std::cout << "rendered " << juce::String (seconds, 2) << " s  peak " << db (peak) << " dBFS  rms " << db (rms)
+              << " dBFS  dc " << db (mean) << " dBFS  below 5 Hz " << db (render::lowBandPeak (out, options.rate))
+              << " dBFS  realtime x"
               << juce::String (cpuSeconds > 0.0 ? seconds / cpuSeconds : 0.0, 1) << std::endl;
 
     return 0;

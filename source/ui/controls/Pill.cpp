@@ -27,7 +27,8 @@ Pill::~Pill() = default;
 
 void Pill::press()
 {
-    setAsStep (processor, paramIndex, getToggleState() ? 0.0f : 1.0f);
+    if (setAsStep (processor, paramIndex, getToggleState() ? 0.0f : 1.0f) && onPressed)
+        onPressed (getToggleState());
 }
 
 bool Pill::keyPressed (const juce::KeyPress& key)
@@ -56,6 +57,14 @@ void Pill::mouseDown (const juce::MouseEvent& e)
 {
     focusRing.mouseUsed();
     Learnable<juce::TextButton>::mouseDown (e);
+}
+
+void Pill::mouseUp (const juce::MouseEvent& e)
+{
+    const bool before = getToggleState();
+    Learnable<juce::TextButton>::mouseUp (e);
+    if (getToggleState() != before && onPressed)
+        onPressed (getToggleState());
 }
 
 void Pill::paintOverChildren (juce::Graphics& g)

@@ -19,11 +19,16 @@ public:
     void focusGained (FocusChangeType cause) override;
     void focusLost (FocusChangeType cause) override;
     void mouseDown (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
     void paintOverChildren (juce::Graphics& g) override;
 
     VornPolyProcessor& processor;
     const int paramIndex;
     std::unique_ptr<juce::ButtonParameterAttachment> attachment;
+
+    /** Called with the new state after the player switched it (mouse, keyboard or screen
+        reader); never for changes from automation, undo or presets. */
+    std::function<void (bool isOn)> onPressed;
 
 private:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
