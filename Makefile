@@ -1,8 +1,8 @@
 # make demo   installs what is missing, builds, and renders the demo phrase to out/demo.wav
 # make test   installs what is missing, builds, and runs the whole test suite
 # make fuzz   builds the libFuzzer targets with clang in build-fuzz and runs each FUZZ_SECONDS
-# make screenshots  paints every editor page in both skins at 100 % (PAD also at 70 and 175 %)
-#                   and the control kit into out/screenshots/
+# make screenshots  paints every editor page in both skins at 100 % (PAD also at 70 and 175 %),
+#                   the overlay panels and the control kit into out/screenshots/
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
@@ -49,6 +49,9 @@ screenshots: configure
 		done; \
 		for scale in 0.7 1.75; do \
 			$(BUILD_DIR)/tools/vorn-render --screenshot out/screenshots/pad-$$skin-$$scale.png --page pad --skin $$skin --scale $$scale || exit 1; \
+		done; \
+		for panel in random reset history credits; do \
+			$(BUILD_DIR)/tools/vorn-render --screenshot out/screenshots/panel-$$panel-$$skin.png --panel $$panel --skin $$skin || exit 1; \
 		done; \
 		$(BUILD_DIR)/tools/vorn-render --screenshot out/screenshots/kit-$$skin.png --kit --skin $$skin || exit 1; \
 	done

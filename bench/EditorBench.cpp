@@ -12,13 +12,14 @@ namespace
 /** JUCE, a processor and an editor with its settings kept out of the user's. */
 struct EditorBench
 {
-    explicit EditorBench (Skin skin, double scale)
+    explicit EditorBench (Skin skin, double scale, int page = 0)
     {
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         processor.loadFactoryPreset (1);
         editor = std::make_unique<VornPolyEditor> (processor);
         editor->applySkin (skin, false);
         editor->setScale (scale);
+        editor->showPage (page);
         editor->timerCallback();
     }
 
@@ -44,7 +45,7 @@ Skin skinOf (const benchmark::State& state)
 static void BM_WholeEditorPaint (benchmark::State& state)
 {
     const double scale = (double) state.range (1) / 100.0;
-    EditorBench bench (skinOf (state), scale);
+    EditorBench bench (skinOf (state), scale, (int) state.range (2));
     auto& editor = *bench.editor;
     juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
 
@@ -53,9 +54,14 @@ static void BM_WholeEditorPaint (benchmark::State& state)
         juce::Graphics g (image);
         editor.paintEntireComponent (g, true);
     }
-    state.SetLabel ((juce::String (skinOf (state) == Skin::Vorn ? "VORN " : "SPACE ") + juce::String (state.range (1)) + " %").toStdString());
+    static const char* const pages[] = { "PAD", "SYNTH", "MOD", "FX", "ORBIT" };
+    state.SetLabel ((juce::String (skinOf (state) == Skin::Vorn ? "VORN " : "SPACE ") + juce::String (state.range (1)) + " % "
+                     + pages[state.range (2)])
+                        .toStdString());
 }
-BENCHMARK (BM_WholeEditorPaint)->Args ({ 1, 100 })->Args ({ 0, 100 })->Args ({ 1, 175 })->Args ({ 0, 175 })->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_WholeEditorPaint)
+    ->ArgsProduct ({ { 1, 0 }, { 100, 175 }, { 0, 1, 2, 3, 4 } })
+    ->Unit (benchmark::kMillisecond);
 
 static void BM_IdleTimerTick (benchmark::State& state)
 {

@@ -2,8 +2,8 @@
 
 #include "patch/HistoryNames.h"
 #include "patch/Randomizer.h"
-#include "patch/ResetParts.h"
 #include "patch/StateTree.h"
+#include "ui/panels/DockRoles.h"
 #include "ui/shell/GestureLabel.h"
 #include "ui/shell/HeaderPaint.h"
 #include "ui/shell/MidiMenus.h"
@@ -52,11 +52,18 @@ const juce::String midiTip = "MIDI: what your controller is linked to. Right-cli
 const juce::String skinTip = "SKIN (SPACE / VORN) and SIZE (70 to 175 %). You can also drag the bottom-right corner.";
 const juce::String titleTip = "THANK YOU: the people behind this";
 
-/** Closes an overlay panel and turns its header key off. */
-void closeOverlay (std::unique_ptr<juce::Component>& panel, juce::Button& key)
+/** Runs `close` on the message loop's next turn: a panel asks to close from its own button or
+    key handler, which must not delete it while it runs. */
+std::function<void()> closeLater (juce::Component::SafePointer<VornPolyEditor> editor, void (VornPolyEditor::*close)())
 {
-    panel.reset();
-    key.setToggleState (false, juce::dontSendNotification);
+    return [editor, close]
+    {
+        juce::MessageManager::callAsync ([editor, close]
+        {
+            if (editor != nullptr)
+                (editor.getComponent()->*close)();
+        });
+    };
 }
 } // namespace
 
@@ -89,7 +96,12 @@ VornPolyEditor::VornPolyEditor (VornPolyProcessor& p)
       redoKey (2, "REDO (cmd-shift-Z)"),
       historyKey (3, historyTip),
       resetKey (4, resetTip),
-      tooltipWindow (&content, tooltipDelayMs)
+      tooltipWindow (&content, tooltipDelayMs),
+      padPage (p),
+      synthPage (p),
+      modPage (p),
+      fxPage (p),
+      orbitPage (p)
 {
     setLookAndFeel (&lookAndFeel);
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
@@ -131,12 +143,16 @@ VornPolyEditor::VornPolyEditor (VornPolyProcessor& p)
 
     for (auto* page : pages())
         content.addChildComponent (page);
+    content.addChildComponent (thanksPage);
+    thanksPage.addKeyListener (this);
     showPage (0);
 
     layoutContent();
     wireActions();
 
     processor.onStatus = statusReporter();
+    synthPage.reportStatus = statusReporter();
+    orbitPage.setStatusReporter (statusReporter());
 
     settings = EditorSettings::open();
     if (settings != nullptr)
@@ -246,15 +262,14 @@ void VornPolyEditor::layoutContent()
         randomDock->setBounds (24, 440, 560, 176);
     if (resetPanel != nullptr)
     {
-        // One row of chips per six reset parts, growing upwards.
-        const int n = (int) getResetParts().size();
+        // One row of chips per six choices, growing upwards.
+        const int n = (int) resetPanel->chips.size();
         const int c = n == 0 ? 0 : 30 * ((n + std::min (n, 6) - 1) / std::min (n, 6));
         resetPanel->setBounds (24, 500 - c, 560, c + 116);
     }
     if (historyPanel != nullptr)
         historyPanel->setBounds (656, 64, 320, 400);
-    if (thanksPage != nullptr)
-        thanksPage->setBounds (content.getLocalBounds());
+    thanksPage.setBounds (content.getLocalBounds());
 }
 
 void VornPolyEditor::setScale (double scale)
@@ -291,28 +306,94 @@ void VornPolyEditor::undoStep (bool redo)
         processor.undoManager.undo();
 }
 
+juce::PropertiesFile* VornPolyEditor::settingsFile() const
+{
+    return settings != nullptr ? &settings->properties() : nullptr;
+}
+
+void VornPolyEditor::openPanel (juce::Component& panel, juce::Button& key)
+{
+    panel.addKeyListener (this);
+    content.addAndMakeVisible (panel);
+    key.setToggleState (true, juce::dontSendNotification);
+    layoutContent();
+}
+
+void VornPolyEditor::closePanel (std::unique_ptr<RandomDock>& panel, juce::Button& key, const juce::String& settingsKey)
+{
+    storeTicks (*panel, settingsFile(), settingsKey);
+    panel.reset();
+    key.setToggleState (false, juce::dontSendNotification);
+}
+
 void VornPolyEditor::toggleRandomDock()
 {
-    closeOverlay (randomDock, randomKey);
+    if (randomDock != nullptr)
+    {
+        closePanel (randomDock, randomKey, randomSettingsKey);
+        return;
+    }
+
+    if (resetPanel != nullptr)
+        closePanel (resetPanel, resetKey, resetSettingsKey);
+    randomDock = makeRandomDock (processor, settingsFile(), random);
+    randomDock->onClose = closeLater (this, &VornPolyEditor::closeRandomDock);
+    openPanel (*randomDock, randomKey);
+    randomDock->grabKeyboardFocus();
 }
 
 void VornPolyEditor::toggleResetPanel()
 {
-    closeOverlay (resetPanel, resetKey);
+    if (resetPanel != nullptr)
+    {
+        closePanel (resetPanel, resetKey, resetSettingsKey);
+        return;
+    }
+
+    if (randomDock != nullptr)
+        closePanel (randomDock, randomKey, randomSettingsKey);
+    resetPanel = makeResetPanel (processor, settingsFile());
+    resetPanel->onClose = closeLater (this, &VornPolyEditor::closeResetPanel);
+    openPanel (*resetPanel, resetKey);
+    resetPanel->grabKeyboardFocus();
 }
 
 void VornPolyEditor::toggleHistory()
 {
-    closeOverlay (historyPanel, historyKey);
+    if (historyPanel != nullptr)
+    {
+        historyPanel.reset();
+        historyKey.setToggleState (false, juce::dontSendNotification);
+        return;
+    }
+
+    historyPanel = std::make_unique<HistoryPanel> (processor.undoManager);
+    historyPanel->onClose = closeLater (this, &VornPolyEditor::closeHistory);
+    historyPanel->onStatus = statusReporter();
+    openPanel (*historyPanel, historyKey);
+}
+
+void VornPolyEditor::closeRandomDock()
+{
+    if (randomDock != nullptr)
+        toggleRandomDock();
+}
+
+void VornPolyEditor::closeResetPanel()
+{
+    if (resetPanel != nullptr)
+        toggleResetPanel();
+}
+
+void VornPolyEditor::closeHistory()
+{
+    if (historyPanel != nullptr)
+        toggleHistory();
 }
 
 void VornPolyEditor::showCredits()
 {
-    if (thanksPage == nullptr)
-        return;
-    thanksPage->setBounds (content.getLocalBounds());
-    thanksPage->setVisible (true);
-    thanksPage->toFront (true);
+    thanksPage.open (content);
 }
 
 //==============================================================================
@@ -342,6 +423,9 @@ void VornPolyEditor::timerCallback()
 
     if (processor.presetName != presetButton.getButtonText())
         presetButton.setButtonText (processor.presetName);
+
+    if (randomDock != nullptr)
+        randomDock->setOriginal (processor.hasRandomOriginal(), processor.isShowingRandomOriginal());
 
     if (processor.randomRequested.exchange (false))
         rollFromMidi();
@@ -373,6 +457,13 @@ std::uint64_t VornPolyEditor::linksFingerprint() const
 
 void VornPolyEditor::rollFromMidi()
 {
+    // An open dock rolls as its own ROLL would, with what it shows ticked.
+    if (randomDock != nullptr)
+    {
+        randomDock->roll();
+        return;
+    }
+
     const auto choice = parseRandomChoice (settings != nullptr ? settings->text ("random") : juce::String());
     juce::String name;
     const auto rolled = randomizeParts (processor.currentValues(), choice.parts, choice.amount, random, name);
@@ -479,21 +570,33 @@ bool VornPolyEditor::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
+bool VornPolyEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    return cancelLearnOnEscape (key);
+}
+
+bool VornPolyEditor::cancelLearnOnEscape (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() != juce::KeyPress::escapeKey || key.getModifiers().isAnyModifierKeyDown()
+        || processor.midiMap->learnTarget.load() < 0)
+        return false;
+    processor.midiMap->learnTarget.exchange (-1);
+    setStatus ("MIDI LEARN CANCELLED");
+    return true;
+}
+
 void VornPolyEditor::handleEscape()
 {
-    if (processor.midiMap->learnTarget.load() >= 0)
-    {
-        processor.midiMap->learnTarget.exchange (-1);
-        setStatus ("MIDI LEARN CANCELLED");
-    }
-    else if (randomDock != nullptr)
+    if (cancelLearnOnEscape (juce::KeyPress (juce::KeyPress::escapeKey)))
+        return;
+    if (randomDock != nullptr)
         toggleRandomDock();
     else if (resetPanel != nullptr)
         toggleResetPanel();
     else if (historyPanel != nullptr)
         toggleHistory();
-    else if (thanksPage != nullptr && thanksPage->isVisible())
-        thanksPage->setVisible (false);
+    else if (thanksPage.isVisible())
+        thanksPage.close();
     else if (currentPage != 0)
         showPage (0);
 }
@@ -507,20 +610,32 @@ bool VornPolyEditor::isInterestedInFileDrag (const juce::StringArray& files)
 void VornPolyEditor::fileDragEnter (const juce::StringArray&, int, int)
 {
     showPage (1);
+    synthPage.showLayer (SynthPage::texture);
+    synthPage.textureDisplay->setDropHighlight (true);
 }
 
-void VornPolyEditor::fileDragExit (const juce::StringArray&) {}
+void VornPolyEditor::fileDragExit (const juce::StringArray&)
+{
+    synthPage.textureDisplay->setDropHighlight (false);
+}
 
 void VornPolyEditor::filesDropped (const juce::StringArray& files, int, int)
 {
-    const auto samples = sampleFiles (files);
-    const auto here = juce::File::getCurrentWorkingDirectory();
-    for (const auto& path : samples)
-        if (processor.loadTexture (here.getChildFile (path)))
-            return;
+    synthPage.textureDisplay->setDropHighlight (false);
 
-    if (! samples.isEmpty())
-        setStatus ("TEXTURE  |  CANNOT READ " + here.getChildFile (samples[0]).getFileName().toUpperCase());
+    // A dropped sample loads as LOAD's does, as one undo step. Of several files the first that
+    // loads wins, and a refusal is reported only when none does.
+    juce::String refused;
+    const auto reporter = std::exchange (synthPage.reportStatus, [&refused] (const juce::String& text) { refused = text; });
+    bool loaded = false;
+    const auto here = juce::File::getCurrentWorkingDirectory();
+    for (const auto& path : sampleFiles (files))
+        if ((loaded = synthPage.loadTextureFile (here.getChildFile (path))))
+            break;
+    synthPage.reportStatus = reporter;
+
+    if (! loaded && refused.isNotEmpty())
+        setStatus (refused);
 }
 
 //==============================================================================

@@ -5,9 +5,17 @@
 #include "ui/controls/IconKey.h"
 #include "ui/controls/Learnable.h"
 #include "ui/controls/SkinButton.h"
+#include "ui/pages/FxPage.h"
+#include "ui/pages/ModPage.h"
+#include "ui/pages/OrbitPage.h"
+#include "ui/pages/PadPage.h"
+#include "ui/pages/SynthPage.h"
+#include "ui/panels/HistoryPanel.h"
+#include "ui/panels/RandomDock.h"
 #include "ui/shell/EditorSettings.h"
 #include "ui/shell/SkyCache.h"
 #include "ui/thanks/NameSpot.h"
+#include "ui/thanks/ThanksPage.h"
 
 #include <array>
 #include <memory>
@@ -19,7 +27,8 @@
     shortcuts, and loads sample files dropped anywhere on it. */
 class VornPolyEditor : public juce::AudioProcessorEditor,
                        public juce::FileDragAndDropTarget,
-                       public juce::Timer
+                       public juce::Timer,
+                       private juce::KeyListener
 {
 public:
     static constexpr int designWidth = 1000;
@@ -110,12 +119,17 @@ public:
     vorn::poly::ui::Learnable<vorn::poly::ui::IconKey> randomKey, undoKey, redoKey, historyKey, resetKey;
     juce::TooltipWindow tooltipWindow;
     vorn::thanks::NameSpot titleSpot;
-    std::unique_ptr<juce::Component> thanksPage;
+    vorn::thanks::Page thanksPage;
     std::array<juce::TextButton, numPages> tabs;
 
-    juce::Component padPage, synthPage, modPage, fxPage, orbitPage;
+    vorn::poly::ui::PadPage padPage;
+    vorn::poly::ui::SynthPage synthPage;
+    vorn::poly::ui::ModPage modPage;
+    vorn::poly::ui::FxPage fxPage;
+    vorn::poly::ui::OrbitPage orbitPage;
 
-    std::unique_ptr<juce::Component> randomDock, resetPanel, historyPanel;
+    std::unique_ptr<vorn::poly::ui::RandomDock> randomDock, resetPanel;
+    std::unique_ptr<vorn::poly::ui::HistoryPanel> historyPanel;
 
 private:
     std::array<juce::Component*, numPages> pages();
@@ -123,8 +137,18 @@ private:
     void loadNeighbour (int step);
     void undoStep (bool redo);
     void handleEscape();
+    bool cancelLearnOnEscape (const juce::KeyPress& key);
+
+    /** Heard before an open panel's own keys: Escape cancels a waiting MIDI learn first. */
+    bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
     void rollFromMidi();
     void showMidiMenu (juce::Component& target, int code);
+    void openPanel (juce::Component& panel, juce::Button& key);
+    void closeRandomDock();
+    void closeResetPanel();
+    void closeHistory();
+    void closePanel (std::unique_ptr<vorn::poly::ui::RandomDock>& panel, juce::Button& key, const juce::String& settingsKey);
+    juce::PropertiesFile* settingsFile() const;
     void startGesture();
     std::uint64_t linksFingerprint() const;
 

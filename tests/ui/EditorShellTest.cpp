@@ -182,13 +182,15 @@ TEST_F (EditorShellTest, SkyIsTheSameOnEveryRepaintWholeOrInPart)
 {
     auto& e = open();
     e.setStatus ("MIDI  |  CUTOFF  <  CC 74, CHANNEL 1");
+    e.padPage.setVisible (false); // the bare sky
     const auto whole = paintImage (e);
     const auto again = paintImage (e);
     for (int y = 0; y < whole.getHeight(); y += 3)
         for (int x = 0; x < whole.getWidth(); x += 3)
             ASSERT_EQ (whole.getPixelAt (x, y), again.getPixelAt (x, y)) << "at " << x << ", " << y;
 
-    // A repaint of the meter or the status strip alone draws exactly those pixels again.
+    // A repaint of the meter, the status strip or a patch of sky alone draws exactly those
+    // pixels again.
     for (auto area : { shell::header::meterArea(), shell::header::statusArea(), juce::Rectangle<int> (300, 200, 150, 150) })
     {
         juce::Image part (juce::Image::ARGB, e.getWidth(), e.getHeight(), true, juce::SoftwareImageType());
@@ -573,7 +575,7 @@ TEST_F (EditorShellTest, GesturesAreNamedAfterWhatTheyChanged)
 {
     auto& e = open();
     Window window (e);
-    const juce::Point<float> spot (400.0f, 300.0f);
+    const juce::Point<float> spot (600.0f, 56.0f); // between the header and the page: nothing there
     auto set = [this] (int index, float value)
     {
         auto& p = processor.param (index);
@@ -582,28 +584,28 @@ TEST_F (EditorShellTest, GesturesAreNamedAfterWhatTheyChanged)
     };
 
     // A click that changes nothing records and names nothing.
-    window.click (e.padPage, spot);
+    window.click (e.content, spot);
     pump (350);
     EXPECT_TRUE (undoLabels (processor).isEmpty());
 
     // Two quick clicks: the first one's late naming must not name the second gesture early.
     window.wait();
-    window.click (e.padPage, spot);
+    window.click (e.content, spot);
     window.wait();
-    window.press (e.padPage, spot);
+    window.press (e.content, spot);
     set (pid::filter_cutoff, 900.0f);
     pump (400);
     set (pid::filter_reso, 0.6f);
-    window.release (e.padPage, spot);
+    window.release (e.content, spot);
     EXPECT_EQ (undoLabels (processor)[0], "CUTOFF + 1 MORE");
 
     // Moved away and back within one gesture.
     window.wait();
-    window.press (e.padPage, spot);
+    window.press (e.content, spot);
     const float reso = real (processor, pid::filter_reso);
     set (pid::filter_reso, 0.9f);
     set (pid::filter_reso, reso);
-    window.release (e.padPage, spot);
+    window.release (e.content, spot);
     EXPECT_EQ (undoLabels (processor)[0], "CHANGE");
 
     // Steps that come with their own names keep them: an arrow's preset, a reset.
@@ -617,10 +619,10 @@ TEST_F (EditorShellTest, GesturesAreNamedAfterWhatTheyChanged)
     EXPECT_EQ (processor.getCurrentProgram(), (int) getFactoryPresets().size() - 1) << "the arrows wrap";
 
     window.wait();
-    window.press (e.padPage, spot);
+    window.press (e.content, spot);
     set (pid::filter_cutoff, 500.0f);
     processor.applyReset ({ "FILTER" });
-    window.release (e.padPage, spot);
+    window.release (e.content, spot);
     pump (350);
     EXPECT_EQ (undoLabels (processor)[0], "RESET  FILTER");
 }
@@ -669,6 +671,20 @@ TEST_F (EditorShellTest, MidiRandomRollsWhatTheDockLastTicked)
         EXPECT_TRUE (! changed || isOsc) << getParamSpec (i).id << " is not an OSC parameter";
     }
     EXPECT_TRUE (oscMoved);
+
+    // With the dock open the roll is the dock's own, with what it shows ticked.
+    e.toggleRandomDock();
+    e.randomDock->pick ({ "FILTER" });
+    processor.randomRequested = true;
+    pump (200);
+    EXPECT_EQ (undoLabels (processor)[0], "RANDOM  FILTER");
+    EXPECT_EQ (e.randomDock->getStatus(), "FILTER");
+    EXPECT_TRUE (e.randomDock->originalButton.isVisible());
+
+    // A preset load forgets the rolls: the dock's ORIGINAL switch goes at the next tick.
+    processor.loadFactoryPreset (3);
+    pump (200);
+    EXPECT_FALSE (e.randomDock->originalButton.isVisible());
 }
 
 TEST_F (EditorShellTest, DroppedFilesLoadTheFirstSampleThatReads)
@@ -685,6 +701,11 @@ TEST_F (EditorShellTest, DroppedFilesLoadTheFirstSampleThatReads)
     const auto empty = write ("empty.wav", "");
     const auto folder = home.folder.getChildFile ("folder.wav");
     folder.createDirectory();
+
+    e.fileDragEnter ({ fake }, 10, 10);
+    EXPECT_TRUE (e.synthPage.textureDisplay->isDropHighlighted());
+    e.fileDragExit ({ fake });
+    EXPECT_FALSE (e.synthPage.textureDisplay->isDropHighlighted()) << "dragged away again";
 
     EXPECT_FALSE (e.isInterestedInFileDrag ({ notes }));
     EXPECT_TRUE (e.isInterestedInFileDrag ({ notes, fake }));
@@ -703,18 +724,22 @@ TEST_F (EditorShellTest, DroppedFilesLoadTheFirstSampleThatReads)
 
     e.filesDropped ({ notes, good.getFullPathName() }, 10, 10);
     EXPECT_EQ (processor.getTexturePath(), good.getFullPathName()) << "the text file is passed over";
+    EXPECT_EQ (undoLabels (processor)[0], "TEXTURE  good") << "a drop is a step, as LOAD is";
+    EXPECT_TRUE (e.getStatus().isEmpty());
 
     for (const auto& bad : { fake, empty, folder.getFullPathName() })
     {
         SCOPED_TRACE (bad);
         e.filesDropped ({ bad }, 10, 10);
         EXPECT_EQ (processor.getTexturePath(), good.getFullPathName());
-        EXPECT_EQ (e.getStatus(), "TEXTURE  |  CANNOT READ " + juce::File (bad).getFileName().toUpperCase());
+        EXPECT_EQ (e.getStatus(), "TEXTURE NOT LOADED  |  " + juce::File (bad).getFileName().toUpperCase());
     }
 
     processor.retireTexture();
+    e.setStatus ({});
     e.filesDropped ({ fake, good.getFullPathName() }, 10, 10);
     EXPECT_EQ (processor.getTexturePath(), good.getFullPathName()) << "the first that loads wins";
+    EXPECT_TRUE (e.getStatus().isEmpty()) << "and the refusal before it is not reported";
 }
 
 TEST_F (EditorShellTest, TimerRepaintsOnlyWhatChanged)
@@ -722,7 +747,7 @@ TEST_F (EditorShellTest, TimerRepaintsOnlyWhatChanged)
     auto& e = open();
     PaintCounter counter;
     e.content.addAndMakeVisible (counter);
-    counter.setBounds (e.content.getLocalBounds());
+    counter.setBounds (0, 0, 1000, 64); // the header: the pages poll and repaint on their own
     Window window (e);
     window.move (e, { -50.0f, -50.0f }); // the pointer away, so nothing hovers
     pump (300);
@@ -763,4 +788,86 @@ TEST_F (EditorShellTest, TitleSpotAnswersAReleaseInsideItOnly)
     window.drag (e.titleSpot, inside.translated (0.0f, 80.0f));
     window.release (e.titleSpot, inside.translated (0.0f, 80.0f));
     EXPECT_EQ (clicks, 1) << "released outside";
+}
+
+TEST_F (EditorShellTest, PanelsOpenInTheirPlacesAndOneDockAtATime)
+{
+    auto& e = open();
+    e.toggleRandomDock();
+    ASSERT_NE (e.randomDock, nullptr);
+    EXPECT_EQ (e.randomDock->getBounds(), juce::Rectangle<int> (24, 440, 560, 176));
+    EXPECT_EQ (e.randomDock->getParentComponent(), &e.content);
+    EXPECT_TRUE (e.randomKey.getToggleState());
+    e.randomDock->pick ({ "OSC", "LFO" });
+
+    // RESET replaces the dock, whose ticks are kept for its next opening.
+    e.toggleResetPanel();
+    EXPECT_EQ (e.randomDock, nullptr);
+    EXPECT_FALSE (e.randomKey.getToggleState());
+    ASSERT_NE (e.resetPanel, nullptr);
+    EXPECT_TRUE (e.resetKey.getToggleState());
+    EXPECT_EQ (e.resetPanel->getBounds(), juce::Rectangle<int> (24, 410, 560, 206)) << "17 parts: three rows of chips";
+    EXPECT_TRUE (e.getSettings()->text ("random").endsWith ("|OSC LFO"));
+
+    e.toggleRandomDock();
+    EXPECT_EQ (e.resetPanel, nullptr);
+    EXPECT_EQ (e.randomDock->tickedKeys(), juce::StringArray ({ "OSC", "LFO" }));
+    e.toggleRandomDock();
+    EXPECT_EQ (e.randomDock, nullptr);
+
+    e.toggleHistory();
+    ASSERT_NE (e.historyPanel, nullptr);
+    EXPECT_EQ (e.historyPanel->getBounds(), juce::Rectangle<int> (656, 64, 320, 400));
+    EXPECT_TRUE (e.historyKey.getToggleState());
+    e.historyPanel->onStatus ("UNDO  |  BACK 2 STEPS");
+    EXPECT_EQ (e.getStatus(), "UNDO  |  BACK 2 STEPS") << "the panel reports on the status line";
+    e.toggleHistory();
+    EXPECT_EQ (e.historyPanel, nullptr);
+    EXPECT_FALSE (e.historyKey.getToggleState());
+
+    e.showCredits();
+    EXPECT_TRUE (e.thanksPage.isVisible());
+    EXPECT_EQ (e.thanksPage.getBounds(), e.content.getLocalBounds());
+}
+
+TEST_F (EditorShellTest, EscapeClosesOneThingAtATimeInItsOrder)
+{
+    auto& e = open();
+    Window window (e);
+    const juce::KeyPress escape (juce::KeyPress::escapeKey);
+    e.showPage (4);
+
+    // The dock has the keyboard: a waiting learn is still cancelled first.
+    e.toggleRandomDock();
+    ASSERT_TRUE (e.randomDock->hasKeyboardFocus (true));
+    processor.midiMap->learnTarget = pid::filter_cutoff;
+    EXPECT_TRUE (window.key (escape));
+    EXPECT_EQ (processor.midiMap->learnTarget.load(), -1);
+    EXPECT_EQ (e.getStatus(), "MIDI LEARN CANCELLED");
+    pump();
+    ASSERT_NE (e.randomDock, nullptr);
+    EXPECT_TRUE (window.key (escape));
+    pump();
+    EXPECT_EQ (e.randomDock, nullptr);
+
+    e.toggleResetPanel();
+    EXPECT_TRUE (window.key (escape));
+    pump();
+    EXPECT_EQ (e.resetPanel, nullptr);
+
+    e.toggleHistory();
+    EXPECT_TRUE (window.key (escape));
+    pump();
+    EXPECT_EQ (e.historyPanel, nullptr);
+
+    e.showCredits();
+    processor.midiMap->learnTarget = pid::filter_reso;
+    EXPECT_TRUE (window.key (escape));
+    EXPECT_TRUE (e.thanksPage.isVisible()) << "the learn goes first here too";
+    EXPECT_TRUE (window.key (escape));
+    EXPECT_FALSE (e.thanksPage.isVisible());
+
+    EXPECT_EQ (e.getCurrentPage(), 4);
+    EXPECT_TRUE (window.key (escape));
+    EXPECT_EQ (e.getCurrentPage(), 0);
 }

@@ -89,9 +89,6 @@ struct EditorWindowTest : ::testing::Test
 TEST_F (EditorWindowTest, APlayerTriesEverythingOnce)
 {
     VornPolyEditor editor (processor);
-    ui::Knob cutoff (processor, pid::filter_cutoff, "CUTOFF", false);
-    editor.synthPage.addAndMakeVisible (cutoff);
-    cutoff.setBounds (100, 100, 60, 82);
     Window window (editor);
 
     // Every tab shows its page and lights itself alone.
@@ -108,7 +105,14 @@ TEST_F (EditorWindowTest, APlayerTriesEverythingOnce)
         }
     }
 
-    // Dragging CUTOFF upwards moves it, and the release names the step after it.
+    // Dragging layer A's CUTOFF upwards moves it, and the release names the step after it.
+    ui::Knob* found = nullptr;
+    for (auto& knob : editor.synthPage.layers[0].sections[ui::SynthPage::Layer::filter]->knobs)
+        if (knob->paramIndex == pid::filter_cutoff)
+            found = knob.get();
+    ASSERT_NE (found, nullptr);
+    auto& cutoff = *found;
+    ASSERT_TRUE (cutoff.isShowing());
     const float before = real (processor, pid::filter_cutoff);
     const auto centre = cutoff.slider.getLocalBounds().getCentre().toFloat();
     window.wait();
@@ -160,10 +164,15 @@ TEST_F (EditorWindowTest, APlayerTriesEverythingOnce)
     drag.position = { 500, 300 };
     window.peer().handleDragMove (drag);
     EXPECT_EQ (editor.getCurrentPage(), 1);
+    EXPECT_EQ (editor.synthPage.getView(), ui::SynthPage::texture);
+    EXPECT_TRUE (editor.synthPage.textureDisplay->isShowing());
+    EXPECT_TRUE (editor.synthPage.textureDisplay->isDropHighlighted());
     window.peer().handleDragDrop (drag);
     pump(); // the drop is handed over once the system's drag has finished
+    EXPECT_FALSE (editor.synthPage.textureDisplay->isDropHighlighted());
     ASSERT_NE (processor.getTexture(), nullptr);
     EXPECT_EQ (processor.getTexturePath(), wav.getFullPathName());
+    EXPECT_EQ (undoLabels (processor)[0], "TEXTURE  drop");
 
     EXPECT_GT (audio.blocks.load(), 10);
     EXPECT_TRUE (audio.finite.load());

@@ -215,7 +215,10 @@ juce::Image paintEditor (VornPolyProcessor& processor, const render::Options& op
     else if (options.panel == "history")
         editor.toggleHistory();
     else if (options.panel == "credits")
+    {
         editor.showCredits();
+        editor.thanksPage.elapsed = 60.0f; // every line faded in
+    }
     editor.timerCallback();
 
     juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());

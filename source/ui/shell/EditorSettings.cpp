@@ -89,7 +89,7 @@ EditorSettings::EditorSettings (const juce::File& f)
     // An unreadable file goes, so the defaults apply and the next write starts it afresh.
     if (file.existsAsFile() && ! isReadable (file))
         file.deleteFile();
-    properties = std::make_unique<juce::PropertiesFile> (file, fileOptions());
+    props = std::make_unique<juce::PropertiesFile> (file, fileOptions());
 }
 
 Skin EditorSettings::skin() const
@@ -108,7 +108,7 @@ double EditorSettings::scale() const
 
 juce::String EditorSettings::text (const juce::String& key) const
 {
-    return properties->getValue (key);
+    return props->getValue (key);
 }
 
 void EditorSettings::setSkin (Skin s)
@@ -130,12 +130,12 @@ void EditorSettings::store (const juce::String& key, const juce::var& value)
 {
     // Whatever is written, the size and skin go back as the values they are read as, so a
     // broken entry does not outlive the next change.
-    if (properties->containsKey (skinKey) && key != skinKey)
-        properties->setValue (skinKey, skin() == Skin::Space ? 1 : 0);
-    if (properties->containsKey (scaleKey) && key != scaleKey)
-        properties->setValue (scaleKey, scale());
-    properties->setValue (key, value);
-    properties->saveIfNeeded();
+    if (props->containsKey (skinKey) && key != skinKey)
+        props->setValue (skinKey, skin() == Skin::Space ? 1 : 0);
+    if (props->containsKey (scaleKey) && key != scaleKey)
+        props->setValue (scaleKey, scale());
+    props->setValue (key, value);
+    props->saveIfNeeded();
 }
 
 RandomChoice parseRandomChoice (const juce::String& stored)

@@ -40,12 +40,15 @@ public:
 
     const juce::File& getFile() const noexcept { return file; }
 
+    /** The file itself, for the panels that keep their own keys in it. */
+    juce::PropertiesFile& properties() noexcept { return *props; }
+
 private:
     explicit EditorSettings (const juce::File& file);
     void store (const juce::String& key, const juce::var& value);
 
     juce::File file;
-    std::unique_ptr<juce::PropertiesFile> properties;
+    std::unique_ptr<juce::PropertiesFile> props;
 };
 
 /** What the MIDI-triggered roll changes and how much, as the random dock stores it. */
