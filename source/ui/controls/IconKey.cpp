@@ -27,7 +27,7 @@ void drawTurnArrow (juce::Graphics& g, juce::Point<float> centre)
 } // namespace
 
 IconKey::IconKey (int iconKind, const juce::String& tooltip)
-    : juce::Button (tooltip),
+    : Focusable (tooltip),
       kind (juce::jlimit (0, 5, iconKind))
 {
     setTooltip (tooltip);
@@ -136,11 +136,7 @@ void IconKey::paintButton (juce::Graphics& g, bool highlighted, bool down)
     g.setColour (colour);
     drawIcon (g, kind, juce::Rectangle<float> (iconSize, iconSize).withCentre (getLocalBounds().toFloat().getCentre()));
 
-    if (focusRing.isVisible (*this))
-    {
-        const auto r = getLocalBounds().toFloat();
-        LookAndFeel::drawFocusRing (g, r, p.glow ? 4.0f : r.getHeight() / 2.0f);
-    }
+    paintFocusRing (g);
 }
 
 bool IconKey::keyPressed (const juce::KeyPress& key)
@@ -149,21 +145,7 @@ bool IconKey::keyPressed (const juce::KeyPress& key)
         return false;
     if (isEnabled())
         triggerClick();
-    focusRing.keyUsed();
-    repaint();
-    return true;
-}
-
-void IconKey::focusGained (FocusChangeType cause)
-{
-    focusRing.focusGained (cause);
-    juce::Button::focusGained (cause);
-}
-
-void IconKey::mouseDown (const juce::MouseEvent& e)
-{
-    focusRing.mouseUsed();
-    juce::Button::mouseDown (e);
+    return keyUsed();
 }
 
 std::unique_ptr<juce::AccessibilityHandler> IconKey::createAccessibilityHandler()

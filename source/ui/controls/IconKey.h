@@ -9,7 +9,7 @@ namespace vorn::poly::ui
 /** A header key drawn as an icon: 0 RANDOM (a die), 1 UNDO, 2 REDO, 3 HISTORY (a clock),
     4 RESET, 5 MIDI (a socket). Its name is its tooltip; the words before the first colon
     or bracket are what screen readers call it. */
-class IconKey : public juce::Button
+class IconKey : public Focusable<juce::Button>
 {
 public:
     IconKey (int kind, const juce::String& tooltip);
@@ -17,8 +17,6 @@ public:
 
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     bool keyPressed (const juce::KeyPress& key) override;
-    void focusGained (FocusChangeType cause) override;
-    void mouseDown (const juce::MouseEvent& e) override;
 
     /** Draws icon `kind` in the 14 x 14 box `box`. */
     static void drawIcon (juce::Graphics& g, int kind, juce::Rectangle<float> box);
@@ -30,8 +28,6 @@ public:
 
 private:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
-
-    FocusRing focusRing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IconKey)
 };

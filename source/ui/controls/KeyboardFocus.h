@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/LookAndFeel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vorn::poly::ui
@@ -24,5 +26,55 @@ public:
 
 private:
     bool fromKeyboard = false;
+};
+
+/** A control the keyboard can reach: it keeps a FocusRing up to date and repaints when the
+    focus comes or goes. A control that overrides mouseDown calls this one first; one that acts
+    on a key returns keyUsed(). */
+template <typename Base>
+class Focusable : public Base
+{
+public:
+    using Base::Base;
+
+    void focusGained (juce::Component::FocusChangeType cause) override
+    {
+        focusRing.focusGained (cause);
+        Base::focusGained (cause);
+        this->repaint();
+    }
+
+    void focusLost (juce::Component::FocusChangeType cause) override
+    {
+        Base::focusLost (cause);
+        this->repaint();
+    }
+
+    void mouseDown (const juce::MouseEvent& e) override
+    {
+        focusRing.mouseUsed();
+        Base::mouseDown (e);
+    }
+
+protected:
+    /** After a key the control acted on: the ring shows from now on. True, for keyPressed. */
+    bool keyUsed()
+    {
+        focusRing.keyUsed();
+        this->repaint();
+        return true;
+    }
+
+    /** The ring round the whole control while it shows: a pill, or a rounded box when the
+        skin glows. */
+    void paintFocusRing (juce::Graphics& g) const
+    {
+        if (! focusRing.isVisible (*this))
+            return;
+        const auto r = this->getLocalBounds().toFloat();
+        LookAndFeel::drawFocusRing (g, r, palette().glow ? 4.0f : r.getHeight() / 2.0f);
+    }
+
+    FocusRing focusRing;
 };
 } // namespace vorn::poly::ui

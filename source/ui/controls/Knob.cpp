@@ -220,20 +220,7 @@ bool Knob::keyPressed (const juce::KeyPress& key)
     else
         return false;
 
-    focusRing.keyUsed();
-    repaint();
-    return true;
-}
-
-void Knob::focusGained (FocusChangeType cause)
-{
-    focusRing.focusGained (cause);
-    repaint();
-}
-
-void Knob::focusLost (FocusChangeType)
-{
-    repaint();
+    return keyUsed();
 }
 
 void Knob::mouseEnter (const juce::MouseEvent&)
@@ -246,9 +233,9 @@ void Knob::mouseExit (const juce::MouseEvent&)
     repaint();
 }
 
-void Knob::mouseDown (const juce::MouseEvent&)
+void Knob::mouseDown (const juce::MouseEvent& e)
 {
-    focusRing.mouseUsed();
+    Focusable::mouseDown (e);
     repaint();
 }
 

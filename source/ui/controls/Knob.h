@@ -11,7 +11,7 @@ namespace vorn::poly::ui
     Hovering shows the value; double-click (or alt-click) returns to the default. With the
     keyboard focus the arrow keys move it by a fine step (shift: coarse), Home / End go to
     the ends and Delete or Backspace back to the default, each as one named undo step. */
-class Knob : public juce::Component
+class Knob : public Focusable<juce::Component>
 {
 public:
     Knob (VornPolyProcessor& processor, int paramIndex, const juce::String& label, bool big);
@@ -22,11 +22,9 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
 
     bool keyPressed (const juce::KeyPress& key) override;
-    void focusGained (FocusChangeType cause) override;
-    void focusLost (FocusChangeType cause) override;
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
-    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent&) override;
 
     /** The caption while hovered: the parameter's value text (integers with their unit). */
@@ -48,8 +46,6 @@ private:
     bool isHot() const;
     bool moveTo (float value);
     bool step (int direction, bool coarse);
-
-    FocusRing focusRing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };

@@ -37,26 +37,7 @@ bool Pill::keyPressed (const juce::KeyPress& key)
         return false;
     if (isEnabled())
         press();
-    focusRing.keyUsed();
-    repaint();
-    return true;
-}
-
-void Pill::focusGained (FocusChangeType cause)
-{
-    focusRing.focusGained (cause);
-    juce::TextButton::focusGained (cause);
-}
-
-void Pill::focusLost (FocusChangeType cause)
-{
-    juce::TextButton::focusLost (cause);
-}
-
-void Pill::mouseDown (const juce::MouseEvent& e)
-{
-    focusRing.mouseUsed();
-    Learnable<juce::TextButton>::mouseDown (e);
+    return keyUsed();
 }
 
 void Pill::mouseUp (const juce::MouseEvent& e)
@@ -69,11 +50,7 @@ void Pill::mouseUp (const juce::MouseEvent& e)
 
 void Pill::paintOverChildren (juce::Graphics& g)
 {
-    if (focusRing.isVisible (*this))
-    {
-        const auto r = getLocalBounds().toFloat();
-        LookAndFeel::drawFocusRing (g, r, palette().glow ? 4.0f : r.getHeight() / 2.0f);
-    }
+    paintFocusRing (g);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> Pill::createAccessibilityHandler()

@@ -9,16 +9,13 @@ namespace vorn::poly::ui
 {
 /** An on / off switch bound to a boolean parameter; "acid" draws it in the second accent.
     Space or Return presses it from the keyboard. */
-class Pill : public Learnable<juce::TextButton>
+class Pill : public Focusable<Learnable<juce::TextButton>>
 {
 public:
     Pill (VornPolyProcessor& processor, int paramIndex, const juce::String& caption, bool acid);
     ~Pill() override;
 
     bool keyPressed (const juce::KeyPress& key) override;
-    void focusGained (FocusChangeType cause) override;
-    void focusLost (FocusChangeType cause) override;
-    void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void paintOverChildren (juce::Graphics& g) override;
 
@@ -33,8 +30,6 @@ public:
 private:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void press();
-
-    FocusRing focusRing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Pill)
 };

@@ -6,7 +6,7 @@
 namespace vorn::poly::ui
 {
 SkinButton::SkinButton()
-    : juce::Button ("skin")
+    : Focusable ("skin")
 {
     setTitle ("SKIN");
 }
@@ -24,11 +24,7 @@ void SkinButton::paintButton (juce::Graphics& g, bool highlighted, bool)
     half.addPieSegment (box, 0.0f, juce::MathConstants<float>::pi, 0.0f);
     g.fillPath (half);
 
-    if (focusRing.isVisible (*this))
-    {
-        const auto r = getLocalBounds().toFloat();
-        LookAndFeel::drawFocusRing (g, r, p.glow ? 4.0f : r.getHeight() / 2.0f);
-    }
+    paintFocusRing (g);
 }
 
 bool SkinButton::keyPressed (const juce::KeyPress& key)
@@ -37,21 +33,7 @@ bool SkinButton::keyPressed (const juce::KeyPress& key)
         return false;
     if (isEnabled())
         triggerClick();
-    focusRing.keyUsed();
-    repaint();
-    return true;
-}
-
-void SkinButton::focusGained (FocusChangeType cause)
-{
-    focusRing.focusGained (cause);
-    juce::Button::focusGained (cause);
-}
-
-void SkinButton::mouseDown (const juce::MouseEvent& e)
-{
-    focusRing.mouseUsed();
-    juce::Button::mouseDown (e);
+    return keyUsed();
 }
 
 std::unique_ptr<juce::AccessibilityHandler> SkinButton::createAccessibilityHandler()

@@ -7,7 +7,7 @@
 namespace vorn::poly::ui
 {
 /** The header key of the view menu: a circle half filled, for the two skins. */
-class SkinButton : public juce::Button
+class SkinButton : public Focusable<juce::Button>
 {
 public:
     SkinButton();
@@ -15,13 +15,9 @@ public:
 
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     bool keyPressed (const juce::KeyPress& key) override;
-    void focusGained (FocusChangeType cause) override;
-    void mouseDown (const juce::MouseEvent& e) override;
 
 private:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
-
-    FocusRing focusRing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SkinButton)
 };

@@ -43,35 +43,12 @@ bool TargetPill::keyPressed (const juce::KeyPress& key)
         return false;
     if (isEnabled())
         clicked();
-    focusRing.keyUsed();
-    repaint();
-    return true;
-}
-
-void TargetPill::focusGained (FocusChangeType cause)
-{
-    focusRing.focusGained (cause);
-    juce::TextButton::focusGained (cause);
-}
-
-void TargetPill::focusLost (FocusChangeType cause)
-{
-    juce::TextButton::focusLost (cause);
-}
-
-void TargetPill::mouseDown (const juce::MouseEvent& e)
-{
-    focusRing.mouseUsed();
-    Learnable<juce::TextButton>::mouseDown (e);
+    return keyUsed();
 }
 
 void TargetPill::paintOverChildren (juce::Graphics& g)
 {
-    if (focusRing.isVisible (*this))
-    {
-        const auto r = getLocalBounds().toFloat();
-        LookAndFeel::drawFocusRing (g, r, palette().glow ? 4.0f : r.getHeight() / 2.0f);
-    }
+    paintFocusRing (g);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> TargetPill::createAccessibilityHandler()

@@ -9,16 +9,13 @@ namespace vorn::poly::ui
 {
 /** The insert-target switch of a layer: on means the effect sits on this layer, off on the
     master. Pressing it moves the target between this layer and MASTER. */
-class TargetPill : public Learnable<juce::TextButton>
+class TargetPill : public Focusable<Learnable<juce::TextButton>>
 {
 public:
     TargetPill (VornPolyProcessor& processor, int paramIndex, int layer, const juce::String& caption);
     ~TargetPill() override;
 
     bool keyPressed (const juce::KeyPress& key) override;
-    void focusGained (FocusChangeType cause) override;
-    void focusLost (FocusChangeType cause) override;
-    void mouseDown (const juce::MouseEvent& e) override;
     void paintOverChildren (juce::Graphics& g) override;
 
     VornPolyProcessor& processor;
@@ -29,8 +26,6 @@ public:
 private:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void clicked() override;
-
-    FocusRing focusRing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TargetPill)
 };

@@ -60,7 +60,7 @@ juce::Point<float> XyPad::pointFor (float x, float y) const
 
 void XyPad::mouseDown (const juce::MouseEvent& e)
 {
-    focusRing.mouseUsed();
+    Focusable::mouseDown (e);
     if (isPopupClick (e))
         return;
     dragging = true;
@@ -101,20 +101,7 @@ bool XyPad::keyPressed (const juce::KeyPress& key)
 
     auto& param = paramOf (processor, index);
     setAsStep (processor, index, param.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, param.getValue() + direction * step)));
-    focusRing.keyUsed();
-    repaint();
-    return true;
-}
-
-void XyPad::focusGained (FocusChangeType cause)
-{
-    focusRing.focusGained (cause);
-    repaint();
-}
-
-void XyPad::focusLost (FocusChangeType)
-{
-    repaint();
+    return keyUsed();
 }
 
 void XyPad::moveTo (juce::Point<float> mouse)

@@ -13,7 +13,7 @@ namespace vorn::poly::ui
     short trail follows the finger, and the output runs behind it as an oscilloscope trace
     locked to a rising zero crossing. With the keyboard focus the arrow keys move the puck
     (shift: in bigger steps), each press one undo step. */
-class XyPad : public juce::Component,
+class XyPad : public Focusable<juce::Component>,
               public juce::Timer
 {
 public:
@@ -29,8 +29,6 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     bool keyPressed (const juce::KeyPress& key) override;
-    void focusGained (FocusChangeType cause) override;
-    void focusLost (FocusChangeType cause) override;
 
     /** Follows the scope ring; repaints only when the trace moved. */
     void timerCallback() override;
@@ -60,7 +58,6 @@ private:
     std::array<float, scopePoints> scope {};
     std::array<float, 2 * scopePoints> latest {};
     bool dragging = false;
-    FocusRing focusRing;
 
     // The target, grid and axis names change only with the skin, the size and the scale, so
     // they are drawn once into an image and copied every frame.
