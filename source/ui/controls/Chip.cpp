@@ -1,43 +1,16 @@
 #include "ui/controls/Chip.h"
 
-#include "ui/HelpTexts.h"
 #include "ui/LookAndFeel.h"
-#include "ui/controls/ControlAccessibility.h"
 #include "ui/controls/Learnable.h"
-#include "ui/controls/ParamChange.h"
 
 namespace vorn::poly::ui
 {
 Chip::Chip (VornPolyProcessor& p, int index)
-    : processor (p),
-      paramIndex (clampIndex (index)),
-      choices (getParamSpec (paramIndex).choices)
+    : ChoiceControl (p, index)
 {
-    getProperties().set ("midiTarget", paramIndex);
-    getProperties().set ("vornParam", paramIndex);
-    setTooltip (getHelp (paramIndex));
-    setTitle (getParamSpec (paramIndex).name);
-    setDescription (getHelp (paramIndex));
-    setWantsKeyboardFocus (true);
-
-    attachment = std::make_unique<juce::ParameterAttachment> (
-        processor.param (paramIndex),
-        [this] (float value)
-        {
-            selected = juce::roundToInt (value);
-            repaint();
-            announceValueChange (*this);
-        },
-        &p.undoManager);
-    attachment->sendInitialUpdate();
 }
 
 Chip::~Chip() = default;
-
-juce::String Chip::selectedText() const
-{
-    return juce::isPositiveAndBelow (selected, choices.size()) ? choices[selected] : juce::String();
-}
 
 void Chip::paint (juce::Graphics& g)
 {
@@ -55,8 +28,7 @@ void Chip::paint (juce::Graphics& g)
     g.setColour (p.textDim);
     g.fillPath (arrow);
 
-    if (focusRing.isVisible (*this))
-        LookAndFeel::drawFocusRing (g, getLocalBounds().toFloat(), p.glow ? 4.0f : h / 2.0f);
+    paintFocusRing (g);
 }
 
 void Chip::showMenu()
@@ -73,14 +45,9 @@ void Chip::showMenu()
                         });
 }
 
-void Chip::choose (int index)
-{
-    setAsStep (processor, paramIndex, (float) juce::jlimit (0, std::max (0, choices.size() - 1), index));
-}
-
 void Chip::mouseDown (const juce::MouseEvent& e)
 {
-    focusRing.mouseUsed();
+    ChoiceControl::mouseDown (e);
     if (! isPopupClick (e))
         showMenu();
 }
@@ -97,52 +64,18 @@ void Chip::mouseExit (const juce::MouseEvent&)
 
 bool Chip::keyPressed (const juce::KeyPress& key)
 {
-    const int code = key.getKeyCode();
-    if (key.getModifiers().isCommandDown() || key.getModifiers().isAltDown())
-        return false;
+    const bool opens = key.isKeyCode (juce::KeyPress::spaceKey) || key.isKeyCode (juce::KeyPress::returnKey);
+    if (! opens || key.getModifiers().isCommandDown() || key.getModifiers().isAltDown())
+        return ChoiceControl::keyPressed (key);
 
-    if (code == juce::KeyPress::downKey || code == juce::KeyPress::rightKey)
-        choose (selected + 1);
-    else if (code == juce::KeyPress::upKey || code == juce::KeyPress::leftKey)
-        choose (selected - 1);
-    else if (code == juce::KeyPress::homeKey)
-        choose (0);
-    else if (code == juce::KeyPress::endKey)
-        choose (choices.size() - 1);
-    else if (code == juce::KeyPress::spaceKey || code == juce::KeyPress::returnKey)
-        showMenu();
-    else
-        return false;
-
-    focusRing.keyUsed();
-    repaint();
-    return true;
+    showMenu();
+    return keyUsed();
 }
 
-void Chip::focusGained (FocusChangeType cause)
+juce::AccessibilityActions Chip::accessibilityActions()
 {
-    focusRing.focusGained (cause);
-    repaint();
-}
-
-void Chip::focusLost (FocusChangeType)
-{
-    repaint();
-}
-
-std::unique_ptr<juce::AccessibilityHandler> Chip::createAccessibilityHandler()
-{
-    auto actions = juce::AccessibilityActions()
-                       .addAction (juce::AccessibilityActionType::press, [this] { showMenu(); })
-                       .addAction (juce::AccessibilityActionType::showMenu, [this] { showMenu(); });
-    return std::make_unique<ControlAccessibilityHandler> (
-        *this, juce::AccessibilityRole::comboBox, std::move (actions),
-        juce::AccessibilityHandler::Interfaces { std::make_unique<TextValue> (
-            [this] { return selectedText(); },
-            [this] (const juce::String& text)
-            {
-                if (const int i = choices.indexOf (text, true); i >= 0)
-                    choose (i);
-            }) });
+    return juce::AccessibilityActions()
+        .addAction (juce::AccessibilityActionType::press, [this] { showMenu(); })
+        .addAction (juce::AccessibilityActionType::showMenu, [this] { showMenu(); });
 }
 } // namespace vorn::poly::ui

@@ -1,16 +1,13 @@
 #pragma once
 
-#include "ui/controls/KeyboardFocus.h"
-
-#include "VornPolyProcessor.h"
+#include "ui/controls/ChoiceControl.h"
 
 namespace vorn::poly::ui
 {
 /** A drop-down for a choice parameter: shows the current choice, a click opens the list.
     With the keyboard focus the arrow keys step through the choices and Space or Return
     opens the list. Every choice is one complete, named undo step. */
-class Chip : public juce::Component,
-             public juce::SettableTooltipClient
+class Chip : public ChoiceControl
 {
 public:
     Chip (VornPolyProcessor& processor, int paramIndex);
@@ -21,28 +18,12 @@ public:
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress& key) override;
-    void focusGained (FocusChangeType cause) override;
-    void focusLost (FocusChangeType cause) override;
 
     /** Opens the list of choices under the chip. */
     void showMenu();
 
-    /** Sets choice `index` (clamped) as one undo step. */
-    void choose (int index);
-
-    /** The text of choice `selected`, empty when it is out of range. */
-    juce::String selectedText() const;
-
-    VornPolyProcessor& processor;
-    const int paramIndex;
-    juce::StringArray choices;
-    int selected = 0;
-    std::unique_ptr<juce::ParameterAttachment> attachment;
-
 private:
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
-
-    FocusRing focusRing;
+    juce::AccessibilityActions accessibilityActions() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Chip)
 };
