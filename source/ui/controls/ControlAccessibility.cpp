@@ -34,6 +34,26 @@ void TextValue::setValueAsString (const juce::String& text)
         set (text);
 }
 
+std::unique_ptr<juce::AccessibilityHandler> pushButtonHandler (juce::Component& button, std::function<void()> press)
+{
+    return std::make_unique<ControlAccessibilityHandler> (
+        button, juce::AccessibilityRole::button,
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, std::move (press)),
+        juce::AccessibilityHandler::Interfaces {});
+}
+
+std::unique_ptr<juce::AccessibilityHandler> switchHandler (juce::Button& button, std::function<void()> press,
+                                                          std::function<juce::String()> valueText)
+{
+    auto actions = juce::AccessibilityActions()
+                       .addAction (juce::AccessibilityActionType::press, press)
+                       .addAction (juce::AccessibilityActionType::toggle, press);
+    return std::make_unique<ControlAccessibilityHandler> (
+        button, juce::AccessibilityRole::toggleButton, std::move (actions),
+        juce::AccessibilityHandler::Interfaces { std::make_unique<TextValue> (std::move (valueText)) },
+        [&button] { return button.getToggleState(); });
+}
+
 void announceValueChange (juce::Component& c)
 {
     if (auto* handler = c.getAccessibilityHandler())

@@ -35,6 +35,14 @@ private:
     std::function<void (const juce::String&)> set;
 };
 
+/** A push button as screen readers see it: pressing it runs `press`. */
+std::unique_ptr<juce::AccessibilityHandler> pushButtonHandler (juce::Component& button, std::function<void()> press);
+
+/** An on / off switch as screen readers see it: pressing or toggling it runs `press`, its
+    value is `valueText` and it is checked while the button's toggle state is on. */
+std::unique_ptr<juce::AccessibilityHandler> switchHandler (juce::Button& button, std::function<void()> press,
+                                                          std::function<juce::String()> valueText);
+
 /** Tells screen readers that the value of `c` changed. */
 void announceValueChange (juce::Component& c);
 } // namespace vorn::poly::ui

@@ -57,6 +57,17 @@ public:
     }
 
 protected:
+    /** Space or Return act as a click: `press` runs while the control is enabled. */
+    template <typename Press>
+    bool pressOnKey (const juce::KeyPress& key, Press&& press)
+    {
+        if (! key.isKeyCode (juce::KeyPress::spaceKey) && ! key.isKeyCode (juce::KeyPress::returnKey))
+            return false;
+        if (this->isEnabled())
+            press();
+        return keyUsed();
+    }
+
     /** After a key the control acted on: the ring shows from now on. True, for keyPressed. */
     bool keyUsed()
     {

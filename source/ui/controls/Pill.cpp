@@ -33,11 +33,7 @@ void Pill::press()
 
 bool Pill::keyPressed (const juce::KeyPress& key)
 {
-    if (! key.isKeyCode (juce::KeyPress::spaceKey) && ! key.isKeyCode (juce::KeyPress::returnKey))
-        return false;
-    if (isEnabled())
-        press();
-    return keyUsed();
+    return pressOnKey (key, [this] { press(); });
 }
 
 void Pill::mouseUp (const juce::MouseEvent& e)
@@ -55,14 +51,7 @@ void Pill::paintOverChildren (juce::Graphics& g)
 
 std::unique_ptr<juce::AccessibilityHandler> Pill::createAccessibilityHandler()
 {
-    auto actions = juce::AccessibilityActions()
-                       .addAction (juce::AccessibilityActionType::press, [this] { press(); })
-                       .addAction (juce::AccessibilityActionType::toggle, [this] { press(); });
-    return std::make_unique<ControlAccessibilityHandler> (
-        *this, juce::AccessibilityRole::toggleButton, std::move (actions),
-        juce::AccessibilityHandler::Interfaces { std::make_unique<TextValue> ([this] {
-            return processor.param (paramIndex).getCurrentValueAsText();
-        }) },
-        [this] { return getToggleState(); });
+    return switchHandler (*this, [this] { press(); },
+                          [this] { return processor.param (paramIndex).getCurrentValueAsText(); });
 }
 } // namespace vorn::poly::ui

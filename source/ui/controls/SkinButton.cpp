@@ -29,18 +29,11 @@ void SkinButton::paintButton (juce::Graphics& g, bool highlighted, bool)
 
 bool SkinButton::keyPressed (const juce::KeyPress& key)
 {
-    if (! key.isKeyCode (juce::KeyPress::spaceKey) && ! key.isKeyCode (juce::KeyPress::returnKey))
-        return false;
-    if (isEnabled())
-        triggerClick();
-    return keyUsed();
+    return pressOnKey (key, [this] { triggerClick(); });
 }
 
 std::unique_ptr<juce::AccessibilityHandler> SkinButton::createAccessibilityHandler()
 {
-    return std::make_unique<ControlAccessibilityHandler> (
-        *this, juce::AccessibilityRole::button,
-        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] { triggerClick(); }),
-        juce::AccessibilityHandler::Interfaces {});
+    return pushButtonHandler (*this, [this] { triggerClick(); });
 }
 } // namespace vorn::poly::ui

@@ -39,11 +39,7 @@ void TargetPill::clicked()
 
 bool TargetPill::keyPressed (const juce::KeyPress& key)
 {
-    if (! key.isKeyCode (juce::KeyPress::spaceKey) && ! key.isKeyCode (juce::KeyPress::returnKey))
-        return false;
-    if (isEnabled())
-        clicked();
-    return keyUsed();
+    return pressOnKey (key, [this] { clicked(); });
 }
 
 void TargetPill::paintOverChildren (juce::Graphics& g)
@@ -53,14 +49,7 @@ void TargetPill::paintOverChildren (juce::Graphics& g)
 
 std::unique_ptr<juce::AccessibilityHandler> TargetPill::createAccessibilityHandler()
 {
-    auto actions = juce::AccessibilityActions()
-                       .addAction (juce::AccessibilityActionType::press, [this] { clicked(); })
-                       .addAction (juce::AccessibilityActionType::toggle, [this] { clicked(); });
-    return std::make_unique<ControlAccessibilityHandler> (
-        *this, juce::AccessibilityRole::toggleButton, std::move (actions),
-        juce::AccessibilityHandler::Interfaces { std::make_unique<TextValue> ([this] {
-            return processor.param (paramIndex).getCurrentValueAsText();
-        }) },
-        [this] { return getToggleState(); });
+    return switchHandler (*this, [this] { clicked(); },
+                          [this] { return processor.param (paramIndex).getCurrentValueAsText(); });
 }
 } // namespace vorn::poly::ui
