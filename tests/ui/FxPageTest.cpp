@@ -11,16 +11,9 @@ namespace
 {
 struct FxPageTest : ::testing::Test
 {
-    ScopedLookAndFeel lookAndFeel;
     VornPolyProcessor processor;
-    Host host { processor, pageWidth, pageHeight };
-    FxPage page { processor };
-
-    FxPageTest()
-    {
-        host.addAndMakeVisible (page);
-        page.setBounds (0, 0, pageWidth, pageHeight);
-    }
+    PageHost<FxPage> view { processor };
+    FxPage& page = view.page;
 
     juce::StringArray captions (Section& s)
     {
@@ -81,7 +74,7 @@ TEST_F (FxPageTest, SlotKnobsAreNamedAfterTheEffectAndGreyWhileOff)
 
 TEST_F (FxPageTest, FreezeIsThePadPagesFreeze)
 {
-    Window window (host);
+    Window window (view.host);
     Pill* freeze = nullptr;
     for (auto& item : page.spaceSection.header)
         if (auto* pill = dynamic_cast<Pill*> (item.get()); pill != nullptr && pill->getButtonText() == "FREEZE")

@@ -10,16 +10,9 @@ namespace
 {
 struct ModPageTest : ::testing::Test
 {
-    ScopedLookAndFeel lookAndFeel;
     VornPolyProcessor processor;
-    Host host { processor, pageWidth, pageHeight };
-    ModPage page { processor };
-
-    ModPageTest()
-    {
-        host.addAndMakeVisible (page);
-        page.setBounds (0, 0, pageWidth, pageHeight);
-    }
+    PageHost<ModPage> view { processor };
+    ModPage& page = view.page;
 
     juce::Component* popup()
     {
@@ -98,7 +91,7 @@ TEST_F (ModPageTest, SyncSwapsTheRateKnobForTheDivisionChipWithinATimerTick)
 
 TEST_F (ModPageTest, AmountReturnsToZeroAndShowsItsValueInAPopup)
 {
-    Window window (host);
+    Window window (view.host);
     auto& amount = page.slots[2].amount;
     const auto centre = amount.getLocalBounds().getCentre().toFloat();
 

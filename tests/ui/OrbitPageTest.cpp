@@ -14,16 +14,9 @@ namespace
 {
 struct OrbitPageTest : ::testing::Test
 {
-    ScopedLookAndFeel lookAndFeel;
     VornPolyProcessor processor;
-    Host host { processor, pageWidth, pageHeight };
-    OrbitPage page { processor };
-
-    OrbitPageTest()
-    {
-        host.addAndMakeVisible (page);
-        page.setBounds (0, 0, pageWidth, pageHeight);
-    }
+    PageHost<OrbitPage> view { processor };
+    OrbitPage& page = view.page;
 
     void click (Window& window, juce::Component& c)
     {
@@ -70,7 +63,7 @@ TEST_F (OrbitPageTest, OrreryOnTheLeftAndThreePanelsOnTheRight)
 
 TEST_F (OrbitPageTest, PatternButtonsAreOneUndoStepEach)
 {
-    Window window (host);
+    Window window (view.host);
     auto& pattern = processor.orbit.pattern;
     processor.undoManager.clearUndoHistory();
     pattern.setWord (9, OrbitPattern::pack ({ 3, 5, 1 })); // a planet in a late slot: undo must put it back there
@@ -142,7 +135,7 @@ TEST_F (OrbitPageTest, HelpTextFollowsTheSkin)
 
 TEST_F (OrbitPageTest, APlanetAddedWithTheMouseIsHeardAndUndoneWithIt)
 {
-    Window window (host);
+    Window window (view.host);
     processor.prepareToPlay (48000.0, 512);
     auto& pattern = processor.orbit.pattern;
     click (window, page.clearButton);
