@@ -2,26 +2,22 @@
 // (its 16 ms timer and a repaint) with sixteen planets and their trails, and a tick of every
 // page timer while the pages are hidden, which must not repaint anything.
 
-#include "ui/LookAndFeel.h"
+#include "EditorLook.h"
+
 #include "ui/pages/FxPage.h"
 #include "ui/pages/ModPage.h"
 #include "ui/pages/OrbitPage.h"
 
-#include <benchmark/benchmark.h>
-
 using namespace vorn::poly;
+using namespace vorn::poly::benchkit;
 
 namespace
 {
 /** JUCE, a processor with a busy ORBIT, and the editor's look and feel as the default. */
 struct PageBench
 {
-    explicit PageBench (const benchmark::State& state)
+    explicit PageBench (const benchmark::State& state) : look (state)
     {
-        currentSkin() = state.range (0) == 0 ? Skin::Vorn : Skin::Space;
-        lookAndFeel.applyColours();
-        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-
         juce::StringArray planets;
         for (int i = 0; i < OrbitPattern::numSlots; ++i)
             planets.add (juce::String (i % 4) + "," + juce::String (i * 4) + "," + juce::String (i % 12));
@@ -30,27 +26,15 @@ struct PageBench
         set (pid::orbit_beams, 4.0f);
     }
 
-    ~PageBench()
-    {
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        currentSkin() = Skin::Space;
-    }
-
     void set (int index, float value)
     {
         auto& param = processor.param (index);
         param.setValueNotifyingHost (param.convertTo0to1 (value));
     }
 
-    juce::ScopedJuceInitialiser_GUI gui;
+    EditorLook look;
     VornPolyProcessor processor;
-    LookAndFeel lookAndFeel;
 };
-
-void skinLabel (benchmark::State& state)
-{
-    state.SetLabel (state.range (0) == 0 ? "VORN" : "SPACE");
-}
 } // namespace
 
 /** Target at scale 1.0 (second argument 100): at most 2.5 ms, so the 16 ms animation leaves

@@ -1,36 +1,27 @@
 // One animation frame of each live display of the PAD and SYNTH pages: the timer's work plus
 // the repaint of that component alone, with JUCE's software renderer at scale 1.0.
 
-#include "ui/LookAndFeel.h"
+#include "EditorLook.h"
+
 #include "ui/gallery/PageScene.h"
 #include "ui/pages/TextureDisplay.h"
 #include "ui/pages/WaveDisplay.h"
 #include "ui/pages/XyPad.h"
 
-#include <benchmark/benchmark.h>
-
 #include <cmath>
 
 using namespace vorn::poly;
+using namespace vorn::poly::benchkit;
 
 namespace
 {
 /** JUCE, a prepared processor with a key held, and the editor's look in the skin of range(0). */
 struct FrameBench
 {
-    explicit FrameBench (const benchmark::State& state)
+    explicit FrameBench (const benchmark::State& state) : look (state)
     {
-        currentSkin() = state.range (0) == 0 ? Skin::Vorn : Skin::Space;
-        lookAndFeel.applyColours();
-        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
         processor.setRateAndBufferSizeDetails (48000.0, 512);
         processor.prepareToPlay (48000.0, 512);
-    }
-
-    ~FrameBench()
-    {
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        currentSkin() = Skin::Space;
     }
 
     /** The audio the display follows moves on between frames, outside the timing. */
@@ -42,28 +33,11 @@ struct FrameBench
         state.ResumeTiming();
     }
 
-    static void paint (juce::Component& c, juce::Image& image)
-    {
-        juce::Graphics g (image);
-        c.paintEntireComponent (g, false);
-    }
-
-    static juce::Image canvas (const juce::Component& c)
-    {
-        return { juce::Image::ARGB, c.getWidth(), c.getHeight(), true, juce::SoftwareImageType() };
-    }
-
-    juce::ScopedJuceInitialiser_GUI gui;
+    EditorLook look;
     VornPolyProcessor processor;
-    LookAndFeel lookAndFeel;
     juce::AudioBuffer<float> buffer { 2, 512 };
     juce::MidiBuffer midi;
 };
-
-void skinLabel (benchmark::State& state)
-{
-    state.SetLabel (state.range (0) == 0 ? "VORN" : "SPACE");
-}
 
 /** A second of struck partials, for the grains to read. */
 juce::File writeTexture()
@@ -87,13 +61,13 @@ static void BM_XyPadFrame (benchmark::State& state)
     ui::XyPad pad (bench.processor);
     pad.setSize (452, 452);
     ui::holdNotes (bench.processor, { 48, 55, 60 }, 0.5);
-    auto image = FrameBench::canvas (pad);
+    auto image = canvas (pad);
 
     for (auto _ : state)
     {
         bench.nextBlock (state);
         pad.timerCallback();
-        FrameBench::paint (pad, image);
+        paintWhole (pad, image);
     }
     skinLabel (state);
 }
@@ -109,13 +83,13 @@ static void BM_TextureDisplayFrame (benchmark::State& state)
     ui::TextureDisplay display (bench.processor);
     display.setSize (924, 122);
     ui::holdNotes (bench.processor, { 48, 60 }, 0.5, [&] { display.timerCallback(); });
-    auto image = FrameBench::canvas (display);
+    auto image = canvas (display);
 
     for (auto _ : state)
     {
         bench.nextBlock (state);
         display.timerCallback();
-        FrameBench::paint (display, image);
+        paintWhole (display, image);
     }
     state.counters["grains"] = display.visibleGrains();
     skinLabel (state);
@@ -130,7 +104,7 @@ static void BM_WaveDisplayFrame (benchmark::State& state)
     bench.processor.param (pid::fm_feedback_a).setValueNotifyingHost (0.3f);
     ui::WaveDisplay display (bench.processor, 0);
     display.setSize (138, 102);
-    auto image = FrameBench::canvas (display);
+    auto image = canvas (display);
 
     int frame = 0;
     for (auto _ : state)
@@ -140,7 +114,7 @@ static void BM_WaveDisplayFrame (benchmark::State& state)
         fm.setValueNotifyingHost ((float) (++frame % 100) / 100.0f);
         state.ResumeTiming();
         if (display.refresh())
-            FrameBench::paint (display, image);
+            paintWhole (display, image);
     }
     skinLabel (state);
 }
@@ -151,14 +125,14 @@ static void BM_WaveDisplayUnchanged (benchmark::State& state)
     FrameBench bench (state);
     ui::WaveDisplay display (bench.processor, 0);
     display.setSize (138, 102);
-    auto image = FrameBench::canvas (display);
+    auto image = canvas (display);
 
     int repaints = 0;
     for (auto _ : state)
         if (display.refresh())
         {
             ++repaints;
-            FrameBench::paint (display, image);
+            paintWhole (display, image);
         }
     state.counters["repaints"] = repaints;
     skinLabel (state);
