@@ -105,6 +105,9 @@ VornPolyEditor::VornPolyEditor (VornPolyProcessor& p)
 {
     setLookAndFeel (&lookAndFeel);
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    // The pages measured text while they were built, before our face was the default, and
+    // JUCE caches the face it found then: forget it, so every font from here on is ours.
+    juce::Typeface::clearTypefaceCache();
     addAndMakeVisible (content);
 
     // The tips are drawn with rounded corners on top of the surface.

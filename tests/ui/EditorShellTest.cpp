@@ -137,6 +137,19 @@ TEST_F (EditorShellTest, HeaderControlsCarryTheirTextsTipsStylesAndMidiTargets)
     EXPECT_EQ (e.titleSpot.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
 }
 
+TEST_F (EditorShellTest, TextIsSetInTheEmbeddedFaceThoughTextWasMeasuredBeforeTheEditorOpened)
+{
+    // A host (and the pages as they are built) resolve the default face through JUCE's own
+    // look and feel first; JUCE caches what it found then.
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    juce::Typeface::clearTypefaceCache();
+    ASSERT_NE (juce::Font (13.0f).getTypefacePtr()->getName(), "Saira Condensed");
+
+    open();
+    EXPECT_EQ (LookAndFeel::font (13.0f).getTypefacePtr()->getName(), "Saira Condensed");
+    EXPECT_EQ (juce::Font (15.0f).getTypefacePtr()->getName(), "Saira Condensed") << "JUCE's own menus and tips";
+}
+
 TEST_F (EditorShellTest, DesignSurfaceIsLaidOutInUnitsAndScaledAsAWhole)
 {
     auto& e = open();
