@@ -2,7 +2,7 @@
 # make test   installs what is missing, builds, and runs the whole test suite
 # make fuzz   builds the libFuzzer targets with clang in build-fuzz and runs each FUZZ_SECONDS
 # make screenshots  paints every editor page in both skins at 100 % (PAD also at 70 and 175 %),
-#                   the overlay panels and the control kit into out/screenshots/
+#                   with sound playing, the overlay panels and the control kit into out/screenshots/
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
@@ -38,22 +38,39 @@ bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target vorn-bench
 	$(BUILD_DIR)/bench/vorn-bench --benchmark_counters_tabular=true
 
-SCREENSHOT_PAGES = pad synth mod fx orbit
+RENDER = $(BUILD_DIR)/tools/vorn-render
+SHOTS = out/screenshots
+SHOT = $(RENDER) --screenshot
+# The texture is the synth's own: ORBIT plucking a kalimba for four seconds.
+SHOT_TEXTURE = $(SHOTS)/kalimba-rain.wav
+# PAD, SYNTH and the panels as a player meets them: a sound, a sample, a chord learned from
+# four keys and one key of it held, a second of sound before the picture.
+SHOT_PLAYING = --seed 1 --preset 'Glass Bloom' --texture $(SHOT_TEXTURE) --set tex_level=0.5 --learn 48,55,60,64 --hold 60
+SHOT_MOD = --seed 1 --preset 'Soft EP' --hold 48,60
+SHOT_FX = --seed 1 --preset 'Radio Tuning' --hold 48,60
+# Eight beats of the built-in pattern on four beams, the last crossing just played.
+SHOT_ORBIT = --seed 1 --preset 'Orbit Glass' --set orbit_run=1 --set orbit_beams=4 --seconds 4.05
 
 screenshots: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target vorn-render
-	@mkdir -p out/screenshots
+	@mkdir -p $(SHOTS)
+	$(RENDER) --seed 3 --preset 'Orbit Kalimba Rain' --phrase none --seconds 4 --set orbit_run=1 --out $(SHOT_TEXTURE) > /dev/null
 	@for skin in space vorn; do \
-		for page in $(SCREENSHOT_PAGES); do \
-			$(BUILD_DIR)/tools/vorn-render --screenshot out/screenshots/$$page-$$skin.png --page $$page --skin $$skin || exit 1; \
-		done; \
+		$(SHOT) $(SHOTS)/pad-$$skin.png --page pad --skin $$skin $(SHOT_PLAYING) || exit 1; \
 		for scale in 0.7 1.75; do \
-			$(BUILD_DIR)/tools/vorn-render --screenshot out/screenshots/pad-$$skin-$$scale.png --page pad --skin $$skin --scale $$scale || exit 1; \
+			$(SHOT) $(SHOTS)/pad-$$skin-$$scale.png --page pad --skin $$skin --scale $$scale $(SHOT_PLAYING) || exit 1; \
 		done; \
+		$(SHOT) $(SHOTS)/synth-$$skin.png --page synth --skin $$skin $(SHOT_PLAYING) || exit 1; \
+		for layer in b texture; do \
+			$(SHOT) $(SHOTS)/synth-$$layer-$$skin.png --page synth --layer $$layer --skin $$skin $(SHOT_PLAYING) || exit 1; \
+		done; \
+		$(SHOT) $(SHOTS)/mod-$$skin.png --page mod --skin $$skin $(SHOT_MOD) || exit 1; \
+		$(SHOT) $(SHOTS)/fx-$$skin.png --page fx --skin $$skin $(SHOT_FX) || exit 1; \
+		$(SHOT) $(SHOTS)/orbit-$$skin.png --page orbit --skin $$skin $(SHOT_ORBIT) || exit 1; \
 		for panel in random reset history credits; do \
-			$(BUILD_DIR)/tools/vorn-render --screenshot out/screenshots/panel-$$panel-$$skin.png --panel $$panel --skin $$skin || exit 1; \
+			$(SHOT) $(SHOTS)/panel-$$panel-$$skin.png --panel $$panel --skin $$skin $(SHOT_PLAYING) || exit 1; \
 		done; \
-		$(BUILD_DIR)/tools/vorn-render --screenshot out/screenshots/kit-$$skin.png --kit --skin $$skin || exit 1; \
+		$(SHOT) $(SHOTS)/kit-$$skin.png --kit --skin $$skin || exit 1; \
 	done
 
 install-plugins: build

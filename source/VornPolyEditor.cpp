@@ -498,11 +498,13 @@ void VornPolyEditor::mouseDown (const juce::MouseEvent& e)
 
 void VornPolyEditor::startGesture()
 {
-    // Flushing first keeps earlier edits out of the step this gesture makes.
-    processor.tree.copyState();
-    gestureStart = processor.currentValues();
+    // The control under the mouse hears the press before the editor and may have moved
+    // already (the XY pad jumps to the pointer): the gesture starts from the sound as last
+    // recorded, and that first move goes into the gesture's own step, not the one before.
+    gestureStart = state::valuesFromTree (processor.tree.state).value_or (processor.currentValues());
     ++gestureCount;
     processor.undoManager.beginNewTransaction();
+    processor.tree.copyState();
 }
 
 void VornPolyEditor::mouseUp (const juce::MouseEvent&)

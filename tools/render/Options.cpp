@@ -68,7 +68,31 @@ bool parseSet (const juce::String& assignment, std::pair<int, float>& out, juce:
     out = { index, (float) value };
     return true;
 }
+
+/** MIDI keys separated by commas ("48,55,60"), each 0 .. 127. */
+bool parseKeys (const juce::String& option, const juce::String& text, std::vector<int>& out, juce::String& error)
+{
+    out.clear();
+    for (const auto& token : juce::StringArray::fromTokens (text, ",", {}))
+    {
+        const auto t = token.trim();
+        if (t.isEmpty() || t.length() > 3 || ! t.containsOnly ("0123456789") || t.getIntValue() > 127)
+        {
+            error = option + " expects MIDI keys 0 .. 127 separated by commas, got '" + text + "'";
+            return false;
+        }
+        out.push_back (t.getIntValue());
+    }
+    return true;
+}
 } // namespace
+
+double preRollSeconds (const Options& options)
+{
+    if (options.secondsGiven)
+        return options.seconds;
+    return ! options.hold.empty() || ! options.learn.empty() || options.play ? 1.0 : 0.0;
+}
 
 const juce::StringArray& pageNames()
 {
@@ -82,6 +106,12 @@ const juce::StringArray& panelNames()
     return names;
 }
 
+const juce::StringArray& layerNames()
+{
+    static const juce::StringArray names { "a", "b", "texture" };
+    return names;
+}
+
 juce::String usage()
 {
     return "usage: vorn-render (--phrase demo|chords|dense|arp|none | --midi FILE) [--preset N|NAME]\n"
@@ -91,6 +121,8 @@ juce::String usage()
            "                   [--seed N] [--out FILE.wav]\n"
            "       vorn-render --screenshot FILE.png [--page pad|synth|mod|fx|orbit] [--skin space|vorn]\n"
            "                   [--scale S] [--preset P] [--panel random|reset|history|credits]\n"
+           "                   [--layer a|b|texture] [--texture FILE] [--set ID=VALUE ...]\n"
+           "                   [--learn KEYS] [--hold KEYS] [--seconds S] [--play [PPQ]] [--bpm BPM]\n"
            "       vorn-render --screenshot FILE.png --kit [--skin space|vorn] [--scale S]\n"
            "  --phrase none     no MIDI at all; renders --seconds (default 10) of audio\n"
            "  --play [PPQ]      the host transport plays from quarter note PPQ (default 0)\n"
@@ -103,8 +135,18 @@ juce::String usage()
            "                    DIR (one WAV each) and writes DIR/report.csv, then stops\n"
            "  --screenshot F    paints the whole editor offscreen into the PNG file F, then stops:\n"
            "                    one page (default pad) in one skin (default space) at a scale\n"
-           "                    of 0.7 .. 1.75 (default 1), after loading --preset; --panel\n"
-           "                    opens an overlay panel first\n"
+           "                    of 0.7 .. 1.75 (default 1), after loading --preset, --texture\n"
+           "                    and --set; --panel opens an overlay panel first\n"
+           "  --layer V         with --page synth: LAYER A (a, the default), LAYER B or TEXTURE\n"
+           "  --learn KEYS      with --screenshot: holds these keys (e.g. 48,55,60,64), presses\n"
+           "                    LEARN so they become the chord (CHORD on), then lets go of them\n"
+           "  --hold KEYS       with --screenshot: holds these keys while the sound runs and in\n"
+           "                    the picture, as the on-screen keyboard does\n"
+           "  --seconds S       with --screenshot: S seconds of sound before the picture, every\n"
+           "                    display following it (the scope, the meter, the grains, the\n"
+           "                    orrery); default 1 with --hold, --learn or --play, else 0. ORBIT\n"
+           "                    runs on its own clock with --set orbit_run=1, on the host's\n"
+           "                    with --play\n"
            "  --kit             with --screenshot: paints the control kit instead, at 0.5 .. 4";
 }
 
@@ -156,7 +198,7 @@ std::optional<Options> parseOptions (const juce::StringArray& args, juce::String
                                                    "--block", "--bpm", "--tail", "--seconds", "--out",
                                                    "--texture", "--save-preset", "--report-presets",
                                                    "--screenshot", "--skin", "--scale", "--page", "--panel",
-                                                   "--seed" };
+                                                   "--seed", "--layer", "--hold", "--learn" };
         if (! withValue.contains (a))
         {
             error = "unknown option '" + a + "'";
@@ -214,6 +256,20 @@ std::optional<Options> parseOptions (const juce::StringArray& args, juce::String
                 return std::nullopt;
             }
             o.panel = v;
+        }
+        else if (a == "--layer")
+        {
+            if (! layerNames().contains (v))
+            {
+                error = "--layer must be one of " + layerNames().joinIntoString (", ") + ", got '" + v + "'";
+                return std::nullopt;
+            }
+            o.layer = v;
+        }
+        else if (a == "--hold" || a == "--learn")
+        {
+            if (! parseKeys (a, v, a == "--hold" ? o.hold : o.learn, error))
+                return std::nullopt;
         }
         else if (a == "--skin")
         {
@@ -298,15 +354,23 @@ std::optional<Options> parseOptions (const juce::StringArray& args, juce::String
     if (o.help)
         return o;
 
-    if ((o.skinGiven || o.scaleGiven || o.kit || o.page.isNotEmpty() || o.panel.isNotEmpty()) && o.screenshot.isEmpty())
+    const bool scene = o.page.isNotEmpty() || o.panel.isNotEmpty() || o.layer.isNotEmpty() || ! o.hold.empty() || ! o.learn.empty();
+    if ((o.skinGiven || o.scaleGiven || o.kit || scene) && o.screenshot.isEmpty())
     {
-        error = "--skin, --scale, --kit, --page and --panel only apply with --screenshot";
+        error = "--skin, --scale, --kit, --page, --panel, --layer, --hold and --learn only apply with --screenshot";
         return std::nullopt;
     }
 
-    if (o.kit && (o.page.isNotEmpty() || o.panel.isNotEmpty() || o.preset.isNotEmpty()))
+    if (o.kit && (scene || o.preset.isNotEmpty() || o.texture.isNotEmpty() || ! o.sets.empty() || o.play || o.secondsGiven))
     {
-        error = "--kit paints the control kit alone: no --page, --panel or --preset";
+        error = "--kit paints the control kit alone: no --page, --panel, --layer, --hold, --learn, --preset, --texture, "
+                "--set, --play or --seconds";
+        return std::nullopt;
+    }
+
+    if (o.layer.isNotEmpty() && o.page != "synth")
+    {
+        error = "--layer needs --page synth";
         return std::nullopt;
     }
 
@@ -325,9 +389,9 @@ std::optional<Options> parseOptions (const juce::StringArray& args, juce::String
     if (o.midiFile.isEmpty() && o.phrase.isEmpty())
         o.phrase = "demo";
 
-    if (o.secondsGiven && o.phrase != "none")
+    if (o.secondsGiven && o.phrase != "none" && o.screenshot.isEmpty())
     {
-        error = "--seconds only applies with --phrase none";
+        error = "--seconds only applies with --phrase none or --screenshot";
         return std::nullopt;
     }
 

@@ -20,7 +20,7 @@ struct Options
     int block = 512;
     double bpm = 120.0;
     double tailSeconds = 2.0;
-    double seconds = 10.0;   // render length with --phrase none
+    double seconds = 10.0;   // render length with --phrase none; with --screenshot, the sound before the picture
     bool secondsGiven = false;
     bool play = false;       // the host transport runs from playPpq
     double playPpq = 0.0;
@@ -31,6 +31,9 @@ struct Options
     juce::String screenshot; // a PNG of the editor (or the control kit) instead of audio
     juce::String page;       // the editor page shown: pad, synth, mod, fx or orbit
     juce::String panel;      // an overlay panel opened first: random, reset, history or credits
+    juce::String layer;      // the SYNTH page's view: a, b or texture
+    std::vector<int> hold;   // keys held while the sound runs and in the picture
+    std::vector<int> learn;  // keys held and learned as the chord before that, then let go
     bool kit = false;        // the control kit's gallery instead of the editor
     juce::String skin = "space";
     double scale = 1.0;
@@ -40,6 +43,10 @@ struct Options
     bool help = false;
 };
 
+/** How many seconds of sound run before the picture: --seconds, or one second when keys are
+    held or learned or the transport plays, else none. */
+double preRollSeconds (const Options& options);
+
 /** Parses the command line. On bad input returns nothing and sets `error` to a one-line message. */
 std::optional<Options> parseOptions (const juce::StringArray& args, juce::String& error);
 
@@ -48,4 +55,5 @@ juce::String usage();
 /** The editor's pages and overlay panels as --page and --panel name them, in tab order. */
 const juce::StringArray& pageNames();
 const juce::StringArray& panelNames();
+const juce::StringArray& layerNames();
 } // namespace vorn::render

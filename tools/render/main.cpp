@@ -4,10 +4,10 @@
 #include "Phrases.h"
 #include "PresetReport.h"
 
-#include "VornPolyEditor.h"
 #include "VornPolyProcessor.h"
 #include "patch/FactoryPresets.h"
 #include "patch/StateTree.h"
+#include "ui/gallery/EditorScene.h"
 #include "ui/gallery/KitGallery.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -200,30 +200,54 @@ juce::String loadPreset (VornPolyProcessor& processor, const juce::String& prese
     return {};
 }
 
-/** The whole editor, painted offscreen with the software renderer as the window shows it. */
+/** Loads --preset and --texture and applies every --set; the error message when it cannot,
+    else nothing. */
+juce::String setUpSound (VornPolyProcessor& processor, const render::Options& options)
+{
+    if (const auto error = loadPreset (processor, options.preset); error.isNotEmpty())
+        return error;
+
+    if (options.texture.isNotEmpty())
+    {
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.texture);
+        if (! processor.loadTexture (file))
+            return "cannot use " + file.getFullPathName() + " as a texture (needs a wav, aiff, flac or ogg file of 256 frames or more)";
+    }
+
+    for (const auto& [index, value] : options.sets)
+    {
+        auto& p = processor.param (index);
+        p.setValueNotifyingHost (p.convertTo0to1 (value));
+    }
+    return {};
+}
+
+/** The whole editor after the sound, the held keys and the pre-roll the options ask for. */
 juce::Image paintEditor (VornPolyProcessor& processor, const render::Options& options)
 {
-    VornPolyEditor editor (processor);
-    editor.applySkin (options.skin == "vorn" ? poly::Skin::Vorn : poly::Skin::Space, false);
-    editor.setScale (options.scale);
-    editor.showPage (std::max (0, render::pageNames().indexOf (options.page)));
+    poly::ui::EditorScene scene;
+    scene.page = std::max (0, render::pageNames().indexOf (options.page));
+    scene.synthView = std::max (0, render::layerNames().indexOf (options.layer));
+    scene.panel = options.panel;
+    scene.skin = options.skin == "vorn" ? poly::Skin::Vorn : poly::Skin::Space;
+    scene.scale = options.scale;
+    scene.learn = options.learn;
+    scene.hold = options.hold;
+    scene.seconds = render::preRollSeconds (options);
 
-    if (options.panel == "random")
-        editor.toggleRandomDock();
-    else if (options.panel == "reset")
-        editor.toggleResetPanel();
-    else if (options.panel == "history")
-        editor.toggleHistory();
-    else if (options.panel == "credits")
-    {
-        editor.showCredits();
-        editor.thanksPage.elapsed = 60.0f; // every line faded in
-    }
-    editor.timerCallback();
+    RenderPlayHead playHead;
+    playHead.bpm = options.bpm;
+    playHead.rate = options.rate;
+    playHead.playing = options.play;
+    playHead.startPpq = options.play ? options.playPpq : 0.0;
+    processor.setPlayHead (&playHead);
+    processor.setPlayConfigDetails (0, 2, options.rate, options.block);
+    processor.prepareToPlay (options.rate, options.block);
+    if (options.seed)
+        processor.engine.setRandomSeed (*options.seed);
 
-    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    editor.paintEntireComponent (g, true);
+    auto image = poly::ui::paintEditorScene (processor, scene, [&] { playHead.samples += processor.getBlockSize(); });
+    processor.setPlayHead (nullptr);
     return image;
 }
 
@@ -240,7 +264,7 @@ int screenshot (const render::Options& options)
     }
     else
     {
-        if (const auto error = loadPreset (processor, options.preset); error.isNotEmpty())
+        if (const auto error = setUpSound (processor, options); error.isNotEmpty())
             return fail (error);
         image = paintEditor (processor, options);
     }
@@ -278,21 +302,8 @@ int run (const render::Options& options)
     VornPolyProcessor processor;
     processor.setPlayConfigDetails (0, 2, options.rate, options.block);
 
-    if (const auto presetError = loadPreset (processor, options.preset); presetError.isNotEmpty())
-        return fail (presetError);
-
-    if (options.texture.isNotEmpty())
-    {
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.texture);
-        if (! processor.loadTexture (file))
-            return fail ("cannot use " + file.getFullPathName() + " as a texture (needs a wav, aiff, flac or ogg file of 256 frames or more)");
-    }
-
-    for (const auto& [index, value] : options.sets)
-    {
-        auto& p = processor.param (index);
-        p.setValueNotifyingHost (p.convertTo0to1 (value));
-    }
+    if (const auto soundError = setUpSound (processor, options); soundError.isNotEmpty())
+        return fail (soundError);
 
     if (options.savePreset.isNotEmpty())
     {

@@ -1,5 +1,8 @@
 #include "ui/gallery/PageScene.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vorn::poly::ui
 {
 namespace
@@ -33,5 +36,37 @@ void holdNotes (VornPolyProcessor& processor, const std::vector<int>& notes, dou
         if (eachBlock)
             eachBlock();
     }
+}
+
+SceneClock::SceneClock (juce::Component& root)
+{
+    collect (root);
+}
+
+void SceneClock::collect (juce::Component& component)
+{
+    if (auto* timer = dynamic_cast<juce::Timer*> (&component); timer != nullptr && timer->isTimerRunning())
+        timers.push_back ({ timer, (double) timer->getTimerInterval() });
+    for (auto* child : component.getChildren())
+        collect (*child);
+}
+
+void SceneClock::advance (double ms)
+{
+    const double until = nowMs + ms;
+    for (;;)
+    {
+        Entry* next = nullptr;
+        for (auto& entry : timers)
+            if (entry.timer->isTimerRunning() && entry.dueMs <= until && (next == nullptr || entry.dueMs < next->dueMs))
+                next = &entry;
+        if (next == nullptr)
+            break;
+
+        nowMs = next->dueMs;
+        next->dueMs += std::max (1, next->timer->getTimerInterval());
+        next->timer->timerCallback();
+    }
+    nowMs = until;
 }
 } // namespace vorn::poly::ui

@@ -263,11 +263,14 @@ void RandomDock::paint (juce::Graphics& g)
                         juce::Justification::centredRight, false);
         }
 
+        // The slider leaves little room at the dock's width: the longer words are squeezed a
+        // little rather than cut off.
         const int percent = juce::roundToInt (amount.getValue());
         g.setColour (p.text);
-        g.drawText (amountWord (percent) + "  " + juce::String (percent) + "%", slider.getRight() + 8, slider.getY(),
-                    std::max (0, getWidth() - margin - slider.getRight() - 8), slider.getHeight(),
-                    juce::Justification::centredLeft, true);
+        g.drawFittedText (amountWord (percent) + "  " + juce::String (percent) + "%",
+                          { slider.getRight() + 8, slider.getY(), std::max (0, getWidth() - margin - slider.getRight() - 8),
+                            slider.getHeight() },
+                          juce::Justification::centredLeft, 1, 0.75f);
     }
 
     const auto area = statusArea();
