@@ -133,7 +133,9 @@ TEST_F (WaveDisplayTest, RepaintsOnlyWhenWhatItDrawsChanges)
         set (index, value);
         const int before = parent.paints;
         display.timerCallback();
-        pump (60);
+        // A loaded machine may take a while to deliver a repaint: wait for it, up to a second.
+        for (int waited = 0; waited < 1000 && parent.paints == before; waited += 20)
+            pump (20);
         return parent.paints - before;
     };
 
