@@ -1,5 +1,6 @@
 #include "engine/DcBlocker.h"
 #include "engine/PolyEngine.h"
+#include "render/PresetReport.h"
 #include "support/Render.h"
 
 #include <gtest/gtest.h>
@@ -15,26 +16,6 @@ namespace
 double db (double gain)
 {
     return 20.0 * std::log10 (std::max (std::abs (gain), 1.0e-12));
-}
-
-/** `x` through a fourth-order Butterworth low-pass at `hz`: what lies below it. */
-std::vector<double> lowPassed (std::vector<double> x, double hz, double rate)
-{
-    for (const double q : { 0.54119610, 1.30656296 })
-    {
-        const double w = 2.0 * std::numbers::pi * hz / rate, alpha = std::sin (w) / (2.0 * q), c = std::cos (w);
-        const double a0 = 1.0 + alpha, b0 = 0.5 * (1.0 - c) / a0, b1 = (1.0 - c) / a0;
-        const double a1 = -2.0 * c / a0, a2 = (1.0 - alpha) / a0;
-        double s1 = 0.0, s2 = 0.0;
-        for (auto& v : x)
-        {
-            const double y = b0 * v + s1;
-            s1 = b1 * v - a1 * y + s2;
-            s2 = b0 * v - a2 * y;
-            v = y;
-        }
-    }
-    return x;
 }
 
 double peakBetween (const std::vector<double>& x, int from, int to)
@@ -130,7 +111,7 @@ TEST (DcOffset, PulseSyncFmAndDriveLeaveNoOffsetAndNoStepsAtNoteEnds)
         double sum = 0.0;
         for (int i = 0; i < total; ++i)
             sum += mid[(size_t) i] = 0.5 * ((double) out.getSample (0, i) + out.getSample (1, i));
-        const auto low = lowPassed (mid, 5.0, rate);
+        const auto low = vorn::render::lowPassed (mid, 5.0, rate);
 
         EXPECT_LT (db (sum / total), -60.0) << "mean over the render, dBFS";
         EXPECT_LT (db (peakBetween (low, 38400, noteOffAt)), -50.0) << "below 5 Hz while the note is held, dBFS";

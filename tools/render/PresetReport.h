@@ -135,17 +135,12 @@ inline std::pair<double, double> rmsAndMean (const juce::AudioBuffer<float>& aud
     return { std::sqrt (sum / std::max (1, n * audio.getNumChannels())), largestMean };
 }
 
-/** The largest magnitude of the mid signal below 5 Hz (fourth-order Butterworth low-pass). */
-inline double lowBandPeak (const juce::AudioBuffer<float>& audio, double rate)
+/** `x` through a fourth-order Butterworth low-pass at `hz`: what lies below it. */
+inline std::vector<double> lowPassed (std::vector<double> x, double hz, double rate)
 {
-    const int n = audio.getNumSamples();
-    std::vector<double> x ((size_t) n);
-    for (int i = 0; i < n; ++i)
-        x[(size_t) i] = 0.5 * ((double) audio.getSample (0, i) + audio.getSample (audio.getNumChannels() - 1, i));
-
     for (const double q : { 0.54119610, 1.30656296 })
     {
-        const double w = 2.0 * juce::MathConstants<double>::pi * 5.0 / rate;
+        const double w = 2.0 * juce::MathConstants<double>::pi * hz / rate;
         const double alpha = std::sin (w) / (2.0 * q), c = std::cos (w), a0 = 1.0 + alpha;
         const double b0 = 0.5 * (1.0 - c) / a0, b1 = (1.0 - c) / a0, a1 = -2.0 * c / a0, a2 = (1.0 - alpha) / a0;
         double s1 = 0.0, s2 = 0.0;
@@ -157,9 +152,19 @@ inline double lowBandPeak (const juce::AudioBuffer<float>& audio, double rate)
             v = y;
         }
     }
+    return x;
+}
+
+/** The largest magnitude of the mid signal below 5 Hz. */
+inline double lowBandPeak (const juce::AudioBuffer<float>& audio, double rate)
+{
+    const int n = audio.getNumSamples();
+    std::vector<double> x ((size_t) n);
+    for (int i = 0; i < n; ++i)
+        x[(size_t) i] = 0.5 * ((double) audio.getSample (0, i) + audio.getSample (audio.getNumChannels() - 1, i));
 
     double peak = 0.0;
-    for (const double v : x)
+    for (const double v : lowPassed (std::move (x), 5.0, rate))
         peak = std::max (peak, std::abs (v));
     return peak;
 }

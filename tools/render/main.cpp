@@ -50,6 +50,21 @@ struct RenderPlayHead : juce::AudioPlayHead
     juce::int64 samples = 0;
 };
 
+/** Sets the transport the options ask for and prepares the processor as a host does before
+    its first block, with the options' seed for repeatable randomness. */
+void prepare (VornPolyProcessor& processor, RenderPlayHead& playHead, const render::Options& options)
+{
+    playHead.bpm = options.bpm;
+    playHead.rate = options.rate;
+    playHead.playing = options.play;
+    playHead.startPpq = options.play ? options.playPpq : 0.0;
+    processor.setPlayHead (&playHead);
+    processor.setPlayConfigDetails (0, 2, options.rate, options.block);
+    processor.prepareToPlay (options.rate, options.block);
+    if (options.seed)
+        processor.engine.setRandomSeed (*options.seed);
+}
+
 /** Finds a factory program by number or by name (any case); -1 when there is none. */
 int findPreset (const juce::String& text)
 {
@@ -236,15 +251,7 @@ juce::Image paintEditor (VornPolyProcessor& processor, const render::Options& op
     scene.seconds = render::preRollSeconds (options);
 
     RenderPlayHead playHead;
-    playHead.bpm = options.bpm;
-    playHead.rate = options.rate;
-    playHead.playing = options.play;
-    playHead.startPpq = options.play ? options.playPpq : 0.0;
-    processor.setPlayHead (&playHead);
-    processor.setPlayConfigDetails (0, 2, options.rate, options.block);
-    processor.prepareToPlay (options.rate, options.block);
-    if (options.seed)
-        processor.engine.setRandomSeed (*options.seed);
+    prepare (processor, playHead, options);
 
     auto image = poly::ui::paintEditorScene (processor, scene, [&] { playHead.samples += processor.getBlockSize(); });
     processor.setPlayHead (nullptr);
@@ -313,14 +320,7 @@ int run (const render::Options& options)
     }
 
     RenderPlayHead playHead;
-    playHead.bpm = options.bpm;
-    playHead.rate = options.rate;
-    playHead.playing = options.play;
-    playHead.startPpq = options.play ? options.playPpq : 0.0;
-    processor.setPlayHead (&playHead);
-    processor.prepareToPlay (options.rate, options.block);
-    if (options.seed)
-        processor.engine.setRandomSeed (*options.seed);
+    prepare (processor, playHead, options);
 
     const double lastEvent = events.empty() ? 0.0 : events.back().seconds;
     const double renderSeconds = options.phrase == "none" ? options.seconds : lastEvent + options.tailSeconds;
