@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ApproxMath.h"
 #include "engine/DcBlocker.h"
 #include "engine/PolyphaseHalfband.h"
 
@@ -129,11 +130,10 @@ private:
 constexpr double filterEnvelopeOctaves = 7.0;
 
 /** Cutoff in Hz from a cutoff in octaves (log2 of Hz) plus the envelope's sweep in octaves;
-    the filter clamps the result into its range. */
+    the filter clamps the result into its range. Single precision is ample for a frequency. */
 inline double filterCutoffHz (double cutoffOctaves, double envelopeValue, double envelopeDepthOctaves) noexcept
 {
-    // Single precision is ample for the frequency; the tangent after it runs in double.
-    return (double) std::exp2 ((float) (cutoffOctaves + envelopeValue * envelopeDepthOctaves));
+    return approx::exp2 ((float) cutoffOctaves + (float) envelopeValue * (float) envelopeDepthOctaves);
 }
 
 /** Gain before the filter: more drive pushes the layer harder into the clipper. */

@@ -1,5 +1,6 @@
 #include "engine/MorphOscillator.h"
 
+#include "engine/ApproxMath.h"
 #include "engine/BlepTable.h"
 
 #include <algorithm>
@@ -78,7 +79,7 @@ float MorphOscillator::waveformAt (float x) const noexcept
     float value = 0.0f;
 
     if (sineWeight > 0.0f)
-        value += sineWeight * std::sin (twoPi * x);
+        value += sineWeight * approx::sinCycles (x);
 
     if (triangleWeight > 0.0f)
         value += triangleWeight * (x < 0.5f ? 4.0f * x - 1.0f : 3.0f - 4.0f * x);
