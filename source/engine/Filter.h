@@ -2,6 +2,7 @@
 
 #include "engine/ApproxMath.h"
 #include "engine/DcBlocker.h"
+#include "engine/lanes/LaneAccess.h"
 #include "engine/PolyphaseHalfband.h"
 
 #include <algorithm>
@@ -62,6 +63,8 @@ public:
     bool isDriven() const noexcept { return driven; }
 
 private:
+    friend class vorn::poly::lanes::LaneGather;
+
     /** The four-pole ladder at one rate: the feedback solution's constant parts and the four
         trapezoidal states. */
     struct Ladder
