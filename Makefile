@@ -1,7 +1,8 @@
 # make demo   installs what is missing, builds, and renders the demo phrase to out/demo.wav
 # make test   installs what is missing, builds, and runs the whole test suite
 # make fuzz   builds the libFuzzer targets with clang in build-fuzz and runs each FUZZ_SECONDS
-# make screenshots  paints the control kit in both skins at 70, 100 and 175 % into out/screenshots/
+# make screenshots  paints every editor page in both skins at 100 % (PAD also at 70 and 175 %),
+#                   the overlay panels and the control kit into out/screenshots/
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
@@ -37,14 +38,23 @@ bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target vorn-bench
 	$(BUILD_DIR)/bench/vorn-bench --benchmark_counters_tabular=true
 
-SCREENSHOT_SCALES = 0.7 1.0 1.75
+SCREENSHOT_PAGES = pad synth mod fx orbit
 
 screenshots: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target vorn-render
 	@mkdir -p out/screenshots
-	@for skin in space vorn; do for scale in $(SCREENSHOT_SCALES); do \
-		$(BUILD_DIR)/tools/vorn-render --screenshot out/screenshots/kit-$$skin-$$scale.png --skin $$skin --scale $$scale || exit 1; \
-	done; done
+	@for skin in space vorn; do \
+		for page in $(SCREENSHOT_PAGES); do \
+			$(BUILD_DIR)/tools/vorn-render --screenshot out/screenshots/$$page-$$skin.png --page $$page --skin $$skin || exit 1; \
+		done; \
+		for scale in 0.7 1.75; do \
+			$(BUILD_DIR)/tools/vorn-render --screenshot out/screenshots/pad-$$skin-$$scale.png --page pad --skin $$skin --scale $$scale || exit 1; \
+		done; \
+		for panel in random reset history credits; do \
+			$(BUILD_DIR)/tools/vorn-render --screenshot out/screenshots/panel-$$panel-$$skin.png --panel $$panel --skin $$skin || exit 1; \
+		done; \
+		$(BUILD_DIR)/tools/vorn-render --screenshot out/screenshots/kit-$$skin.png --kit --skin $$skin || exit 1; \
+	done
 
 install-plugins: build
 	mkdir -p $(HOME)/.vst3 $(HOME)/.lv2

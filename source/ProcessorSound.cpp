@@ -307,8 +307,14 @@ bool VornPolyProcessor::loadUserPreset (const juce::File& file)
 bool VornPolyProcessor::saveUserPreset (const juce::File& chosen)
 {
     const auto file = state::presetFileFor (chosen);
+    const auto previousName = presetName;
     presetName = file.getFileNameWithoutExtension();
-    return state::writeXmlSafely (makeStateTree(), file);
+
+    // A sound that could not be saved keeps its name, as every failed file operation keeps the state.
+    if (state::writeXmlSafely (makeStateTree(), file))
+        return true;
+    presetName = previousName;
+    return false;
 }
 
 juce::File VornPolyProcessor::getUserPresetFolder()

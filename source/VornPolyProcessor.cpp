@@ -112,11 +112,6 @@ bool VornPolyProcessor::isMidiEffect() const { return false; }
 bool VornPolyProcessor::hasEditor() const { return true; }
 void VornPolyProcessor::releaseResources() {}
 
-juce::AudioProcessorEditor* VornPolyProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 bool VornPolyProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();

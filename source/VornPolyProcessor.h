@@ -61,7 +61,7 @@ public:
     bool loadUserPreset (const juce::File& file);
 
     /** Saves the current sound to `file` (".vornpoly" added unless it ends with it) and takes
-        its name. */
+        its name; false, with the name kept, when the file cannot be written. */
     bool saveUserPreset (const juce::File& file);
 
     /** Music / Kestrimo / VORN VUZO / Presets; not created here. */

@@ -10,13 +10,29 @@ constexpr float textKerning = 0.06f;
 constexpr float headingKerning = 0.18f;
 constexpr float headingScale = 0.72f; // the display face is wide: a smaller size fills the same line
 
-/** The display face, made on first use and kept for the life of the process. */
-juce::Typeface::Ptr headingFace()
+/** The display face, made on first use and kept while JUCE runs. It goes when JUCE shuts
+    down, before the process's static objects, so JUCE's leak checks see its glyphs freed. */
+class HeadingFace : public juce::DeletedAtShutdown
 {
-    static const juce::Typeface::Ptr face =
-        LookAndFeel::makeTypeface (BinaryData::SyncopateBold_ttf, (size_t) BinaryData::SyncopateBold_ttfSize);
-    return face;
-}
+public:
+    static juce::Typeface::Ptr get()
+    {
+        if (instance == nullptr)
+            instance = new HeadingFace();
+        return instance->face;
+    }
+
+    ~HeadingFace() override { instance = nullptr; }
+
+private:
+    HeadingFace()
+        : face (LookAndFeel::makeTypeface (BinaryData::SyncopateBold_ttf, (size_t) BinaryData::SyncopateBold_ttfSize))
+    {
+    }
+
+    const juce::Typeface::Ptr face;
+    static inline HeadingFace* instance = nullptr;
+};
 
 /** True when `data` looks like a whole TrueType or OpenType file: a known version tag and a
     table directory whose tables all lie inside the data. The font engine is not asked about
@@ -118,7 +134,7 @@ juce::Font LookAndFeel::heading (float height)
     if (! palette().glow)
         return font (height);
 
-    if (auto face = headingFace())
+    if (auto face = HeadingFace::get())
         return juce::Font (face).withHeight (height * headingScale).withExtraKerningFactor (headingKerning);
     return font (height * headingScale).withExtraKerningFactor (headingKerning);
 }
@@ -210,6 +226,19 @@ void LookAndFeel::drawFocusRing (juce::Graphics& g, juce::Rectangle<float> r, fl
     }
     g.setColour (p.accent);
     g.drawRoundedRectangle (ring, cornerSize, p.glow ? 1.2f : 1.5f);
+}
+
+void LookAndFeel::drawCornerResizer (juce::Graphics& g, int w, int h, bool isMouseOver, bool isMouseDragging)
+{
+    // Three short grip lines, quiet until the pointer finds them.
+    const auto& p = palette();
+    g.setColour (isMouseDragging ? p.accent : (isMouseOver ? p.text : p.textDim));
+    const float size = (float) std::min (w, h);
+    for (int i = 1; i <= 3; ++i)
+    {
+        const float d = size * 0.28f * (float) i;
+        g.drawLine ((float) w - d, (float) h - 2.0f, (float) w - 2.0f, (float) h - d, 1.2f);
+    }
 }
 
 void LookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)

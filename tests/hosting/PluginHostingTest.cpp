@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -214,6 +216,29 @@ TEST_P (Hosting, ParametersMovedFromAnotherThreadWhileAudioRuns)
     running = false;
     automation.join();
     EXPECT_TRUE (allClean);
+}
+
+TEST_P (Hosting, OpensItsOwnEditorAgainAndAgain)
+{
+    // Without a window manager some window properties name atoms that do not exist; hosts
+    // ignore such errors, and so does this one.
+    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    ASSERT_TRUE (p->hasEditor());
+
+    // The host's frame takes the size the synth's editor asks for: its 1000 x 640 surface at
+    // whatever size the player keeps, never JUCE's generic list of sliders.
+    for (int i = 0; i < 5; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_GE (editor->getWidth(), 700);
+        EXPECT_LE (editor->getWidth(), 1750);
+        EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 1.5625, 0.01);
+        editor.reset();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, Hosting,

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace juce
 {
 inline void PrintTo (const StringArray& a, std::ostream* os)
@@ -30,6 +32,28 @@ struct ScopedLookAndFeel
     ScopedLookAndFeel() { juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel); }
     ~ScopedLookAndFeel() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
     LookAndFeel lookAndFeel;
+};
+
+/** Points HOME at a fresh folder for one test, so settings, presets and the MIDI map it
+    writes stay apart from other tests and from the user's. */
+struct ScopedHome
+{
+    ScopedHome()
+        : previous (juce::SystemStats::getEnvironmentVariable ("HOME", {})),
+          folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vorn-home", "", false))
+    {
+        folder.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedHome()
+    {
+        setenv ("HOME", previous.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    juce::String previous;
+    juce::File folder;
 };
 
 /** Lets the message loop run, so windows map and queued callbacks happen. */
@@ -113,6 +137,27 @@ private:
     juce::Component& component;
     juce::int64 time = juce::Time::currentTimeMillis();
 };
+
+/** The open popup menu's window, or nullptr. */
+inline juce::Component* openMenu()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c->getName() == "menu" && c->isVisible())
+            return c;
+    return nullptr;
+}
+
+/** The texts of the open menu's items, headers included, top to bottom. */
+inline juce::StringArray openMenuTexts()
+{
+    juce::StringArray texts;
+    if (auto* menu = openMenu())
+        for (auto* item : menu->getChildren())
+            if (auto* handler = item->getAccessibilityHandler())
+                texts.add (handler->getTitle());
+    return texts;
+}
 
 /** The component painted (with its children) into an ARGB image by the software renderer. */
 inline juce::Image paintImage (juce::Component& c, float scale = 1.0f)

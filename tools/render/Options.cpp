@@ -70,6 +70,18 @@ bool parseSet (const juce::String& assignment, std::pair<int, float>& out, juce:
 }
 } // namespace
 
+const juce::StringArray& pageNames()
+{
+    static const juce::StringArray names { "pad", "synth", "mod", "fx", "orbit" };
+    return names;
+}
+
+const juce::StringArray& panelNames()
+{
+    static const juce::StringArray names { "random", "reset", "history", "credits" };
+    return names;
+}
+
 juce::String usage()
 {
     return "usage: vorn-render (--phrase demo|chords|dense|arp|none | --midi FILE) [--preset N|NAME]\n"
@@ -77,7 +89,9 @@ juce::String usage()
            "                   [--tail SECONDS] [--seconds SECONDS] [--play [PPQ]] [--texture FILE]\n"
            "                   [--save-preset FILE.vornpoly] [--list-presets] [--report-presets DIR]\n"
            "                   [--seed N] [--out FILE.wav]\n"
-           "       vorn-render --screenshot FILE.png [--skin space|vorn] [--scale S]\n"
+           "       vorn-render --screenshot FILE.png [--page pad|synth|mod|fx|orbit] [--skin space|vorn]\n"
+           "                   [--scale S] [--preset P] [--panel random|reset|history|credits]\n"
+           "       vorn-render --screenshot FILE.png --kit [--skin space|vorn] [--scale S]\n"
            "  --phrase none     no MIDI at all; renders --seconds (default 10) of audio\n"
            "  --play [PPQ]      the host transport plays from quarter note PPQ (default 0)\n"
            "  --texture FILE    loads a sample (wav, aiff, flac, ogg) as the TEXTURE\n"
@@ -87,8 +101,11 @@ juce::String usage()
            "  --seed N          seeds drift, phases and noise: the same N and --block give the same file\n"
            "  --report-presets DIR  renders every factory program on its category's phrase into\n"
            "                    DIR (one WAV each) and writes DIR/report.csv, then stops\n"
-           "  --screenshot F    paints the control kit in one skin (default space) at a scale\n"
-           "                    of 0.5 .. 4 (default 1) into the PNG file F, then stops";
+           "  --screenshot F    paints the whole editor offscreen into the PNG file F, then stops:\n"
+           "                    one page (default pad) in one skin (default space) at a scale\n"
+           "                    of 0.7 .. 1.75 (default 1), after loading --preset; --panel\n"
+           "                    opens an overlay panel first\n"
+           "  --kit             with --screenshot: paints the control kit instead, at 0.5 .. 4";
 }
 
 std::optional<Options> parseOptions (const juce::StringArray& args, juce::String& error)
@@ -102,6 +119,12 @@ std::optional<Options> parseOptions (const juce::StringArray& args, juce::String
         if (a == "--help" || a == "-h")
         {
             o.help = true;
+            continue;
+        }
+
+        if (a == "--kit")
+        {
+            o.kit = true;
             continue;
         }
 
@@ -132,7 +155,8 @@ std::optional<Options> parseOptions (const juce::StringArray& args, juce::String
         static const juce::StringArray withValue { "--midi", "--phrase", "--preset", "--set", "--rate",
                                                    "--block", "--bpm", "--tail", "--seconds", "--out",
                                                    "--texture", "--save-preset", "--report-presets",
-                                                   "--screenshot", "--skin", "--scale", "--seed" };
+                                                   "--screenshot", "--skin", "--scale", "--page", "--panel",
+                                                   "--seed" };
         if (! withValue.contains (a))
         {
             error = "unknown option '" + a + "'";
@@ -173,6 +197,24 @@ std::optional<Options> parseOptions (const juce::StringArray& args, juce::String
         }
         else if (a == "--screenshot")
             o.screenshot = v;
+        else if (a == "--page")
+        {
+            if (! pageNames().contains (v))
+            {
+                error = "--page must be one of " + pageNames().joinIntoString (", ") + ", got '" + v + "'";
+                return std::nullopt;
+            }
+            o.page = v;
+        }
+        else if (a == "--panel")
+        {
+            if (! panelNames().contains (v))
+            {
+                error = "--panel must be one of " + panelNames().joinIntoString (", ") + ", got '" + v + "'";
+                return std::nullopt;
+            }
+            o.panel = v;
+        }
         else if (a == "--skin")
         {
             if (v != "space" && v != "vorn")
@@ -256,9 +298,21 @@ std::optional<Options> parseOptions (const juce::StringArray& args, juce::String
     if (o.help)
         return o;
 
-    if ((o.skinGiven || o.scaleGiven) && o.screenshot.isEmpty())
+    if ((o.skinGiven || o.scaleGiven || o.kit || o.page.isNotEmpty() || o.panel.isNotEmpty()) && o.screenshot.isEmpty())
     {
-        error = "--skin and --scale only apply with --screenshot";
+        error = "--skin, --scale, --kit, --page and --panel only apply with --screenshot";
+        return std::nullopt;
+    }
+
+    if (o.kit && (o.page.isNotEmpty() || o.panel.isNotEmpty() || o.preset.isNotEmpty()))
+    {
+        error = "--kit paints the control kit alone: no --page, --panel or --preset";
+        return std::nullopt;
+    }
+
+    if (o.screenshot.isNotEmpty() && ! o.kit && (o.scale < 0.7 || o.scale > 1.75))
+    {
+        error = "--scale for the editor must lie in 0.7 .. 1.75";
         return std::nullopt;
     }
 

@@ -28,7 +28,10 @@ struct Options
     juce::String savePreset; // the sound after --preset and --set, written as a .vornpoly file
     bool listPresets = false;
     juce::String reportDir;  // renders every factory preset on its category's phrase into here
-    juce::String screenshot; // a PNG of the control kit instead of audio
+    juce::String screenshot; // a PNG of the editor (or the control kit) instead of audio
+    juce::String page;       // the editor page shown: pad, synth, mod, fx or orbit
+    juce::String panel;      // an overlay panel opened first: random, reset, history or credits
+    bool kit = false;        // the control kit's gallery instead of the editor
     juce::String skin = "space";
     double scale = 1.0;
     bool skinGiven = false;
@@ -41,4 +44,8 @@ struct Options
 std::optional<Options> parseOptions (const juce::StringArray& args, juce::String& error);
 
 juce::String usage();
+
+/** The editor's pages and overlay panels as --page and --panel name them, in tab order. */
+const juce::StringArray& pageNames();
+const juce::StringArray& panelNames();
 } // namespace vorn::render

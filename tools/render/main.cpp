@@ -4,6 +4,7 @@
 #include "Phrases.h"
 #include "PresetReport.h"
 
+#include "VornPolyEditor.h"
 #include "VornPolyProcessor.h"
 #include "patch/FactoryPresets.h"
 #include "patch/StateTree.h"
@@ -180,13 +181,69 @@ int reportPresets (const juce::String& folder)
     return 0;
 }
 
-/** Paints the control kit into a PNG, offscreen with the software renderer. */
+/** Loads `preset` (a .vornpoly file, or a factory program by number or name) into the
+    processor; the error message when it cannot, else nothing. */
+juce::String loadPreset (VornPolyProcessor& processor, const juce::String& preset)
+{
+    if (preset.isEmpty())
+        return {};
+
+    // A preset is a file when it names one (or has the extension), else a factory program.
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (preset);
+    if (preset.endsWithIgnoreCase (".vornpoly") || file.existsAsFile())
+        return processor.loadUserPreset (file) ? juce::String() : "not a readable .vornpoly preset: " + file.getFullPathName();
+
+    const int index = findPreset (preset);
+    if (index < 0)
+        return "unknown preset '" + preset + "'";
+    processor.loadFactoryPreset (index);
+    return {};
+}
+
+/** The whole editor, painted offscreen with the software renderer as the window shows it. */
+juce::Image paintEditor (VornPolyProcessor& processor, const render::Options& options)
+{
+    VornPolyEditor editor (processor);
+    editor.applySkin (options.skin == "vorn" ? poly::Skin::Vorn : poly::Skin::Space, false);
+    editor.setScale (options.scale);
+    editor.showPage (std::max (0, render::pageNames().indexOf (options.page)));
+
+    if (options.panel == "random")
+        editor.toggleRandomDock();
+    else if (options.panel == "reset")
+        editor.toggleResetPanel();
+    else if (options.panel == "history")
+        editor.toggleHistory();
+    else if (options.panel == "credits")
+    {
+        editor.showCredits();
+        editor.thanksPage.elapsed = 60.0f; // every line faded in
+    }
+    editor.timerCallback();
+
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    editor.paintEntireComponent (g, true);
+    return image;
+}
+
+/** Paints the editor (or the control kit) into a PNG. */
 int screenshot (const render::Options& options)
 {
     VornPolyProcessor processor;
-    poly::ui::prepareShowcase (processor);
-    const auto image = poly::ui::renderGallery (processor, options.skin == "vorn" ? poly::Skin::Vorn : poly::Skin::Space,
-                                                (float) options.scale);
+    juce::Image image;
+    if (options.kit)
+    {
+        poly::ui::prepareShowcase (processor);
+        image = poly::ui::renderGallery (processor, options.skin == "vorn" ? poly::Skin::Vorn : poly::Skin::Space,
+                                         (float) options.scale);
+    }
+    else
+    {
+        if (const auto error = loadPreset (processor, options.preset); error.isNotEmpty())
+            return fail (error);
+        image = paintEditor (processor, options);
+    }
 
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.screenshot);
     file.deleteFile();
@@ -218,22 +275,11 @@ int run (const render::Options& options)
         events = std::move (*phrase);
     }
 
-    // A preset is a file when it names one (or has the extension), else a factory program.
-    const auto presetFile = juce::File::getCurrentWorkingDirectory().getChildFile (options.preset);
-    const bool presetIsFile = options.preset.isNotEmpty()
-                           && (options.preset.endsWithIgnoreCase (".vornpoly") || presetFile.existsAsFile());
-    int preset = -1;
-    if (options.preset.isNotEmpty() && ! presetIsFile && (preset = findPreset (options.preset)) < 0)
-        return fail ("unknown preset '" + options.preset + "'");
-
     VornPolyProcessor processor;
     processor.setPlayConfigDetails (0, 2, options.rate, options.block);
 
-    if (preset >= 0)
-        processor.loadFactoryPreset (preset);
-
-    if (presetIsFile && ! processor.loadUserPreset (presetFile))
-        return fail ("not a readable .vornpoly preset: " + presetFile.getFullPathName());
+    if (const auto presetError = loadPreset (processor, options.preset); presetError.isNotEmpty())
+        return fail (presetError);
 
     if (options.texture.isNotEmpty())
     {
