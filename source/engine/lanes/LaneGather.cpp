@@ -1,6 +1,7 @@
 #include "engine/lanes/LaneGather.h"
 
 #include <type_traits>
+#include <utility>
 
 namespace vorn::poly::lanes
 {
@@ -258,6 +259,166 @@ struct LaneGather::Fields
         io (lanes.gainStepR, v.gainStepR);
         io (lanes.fadeCounter, v.fadeCounter);
     }
+
+    // The control update's share of a voice, in two parts. The first is the state both the
+    // control update and the vector loop change (envelope levels, the filters' cutoff state
+    // and ladders, the DC blockers' memory, the pan gains): it goes to the voice before the
+    // update and comes back after it. The second is what only the control update sets and
+    // the vector loop only reads: the voice always holds it, so it only ever comes back.
+    // Everything else (phases, rings, filter memories) stays in the lanes until the group
+    // hands its voices back.
+
+    template <bool toLanes, typename L, typename E>
+    static void envelopeState (const Mover<toLanes>& io, L& lanes, E& e) noexcept
+    {
+        auto& s = e.curveIsPunch ? e.punch : e.smooth;
+        io (lanes.stage, s.stage);
+        io (lanes.value, s.value);
+        if constexpr (! toLanes)
+            if (e.curveIsPunch)
+                e.smooth.value = e.punch.value;
+    }
+
+    template <typename E>
+    static void envelopeSettings (const Mover<true>& io, EnvelopeLanes& lanes, const E& e) noexcept
+    {
+        io (lanes.punch, e.curveIsPunch);
+        const auto& s = e.curveIsPunch ? e.punch : e.smooth;
+        io (lanes.sustain, s.sustain);
+        io (lanes.attackCoeff, s.attackCoeff);
+        io (lanes.decayCoeff, s.decayCoeff);
+        io (lanes.releaseCoeff, s.releaseCoeff);
+        io (lanes.attackSeconds, s.attackSeconds);
+        io (lanes.decaySeconds, s.decaySeconds);
+        io (lanes.sustainParam, s.sustainParam);
+        io (lanes.releaseSeconds, s.releaseSeconds);
+        io (lanes.dirty, s.dirty);
+    }
+
+    template <bool toLanes, typename L, typename F>
+    static void filterState (const Mover<toLanes>& io, L& lanes, F& f) noexcept
+    {
+        io (lanes.dirty, f.dirty);
+        io (lanes.fresh, f.fresh);
+        io (lanes.g, f.g);
+        io (lanes.lastCutoffHz, f.lastCutoffHz);
+        io (lanes.previousShape, f.previousShape);
+        exchangeLadder (io, lanes.ladder, f.ladder);
+        exchangeLadder (io, lanes.fastLadder, f.fastLadder);
+    }
+
+    template <typename F>
+    static void filterSettings (const Mover<true>& io, FilterLanes& lanes, const F& f) noexcept
+    {
+        io (lanes.type, f.type);
+        io (lanes.driven, f.driven);
+        io (lanes.priming, f.priming);
+        io (lanes.fadeLeft, f.fadeLeft);
+        io (lanes.resonance, f.resonance);
+        io (lanes.drive, f.drive);
+        io (lanes.driveGain, f.driveGain);
+        io (lanes.bias, f.bias);
+        io (lanes.biasOffset, f.biasOffset);
+        io (lanes.smoothBiasOffset, f.smoothBiasOffset);
+        io (lanes.makeup, f.makeup);
+        io (lanes.stateDrive, f.stateDrive);
+        io (lanes.ladderK, f.ladderK);
+        io (lanes.ladderK1, f.ladderK1);
+        io (lanes.svfDamping, f.svfDamping);
+        io (lanes.firstStageDamping, f.firstStageDamping);
+        io (lanes.secondStageDamping, f.secondStageDamping);
+        io (lanes.lastRate, f.lastRate);
+    }
+
+    /** `layerBFilter`: filter B takes part (the control update only sets it when B is separate). */
+    template <bool toLanes, typename L, typename V>
+    static void controlState (const Mover<toLanes>& io, L& lanes, V& v, bool layerBFilter) noexcept
+    {
+        envelopeState (io, lanes.ampA, v.ampA);
+        envelopeState (io, lanes.filterEnvA, v.filterEnvA);
+        envelopeState (io, lanes.ampB, v.ampB);
+        envelopeState (io, lanes.filterEnvB, v.filterEnvB);
+        filterState (io, lanes.filterA, v.filterA);
+        if (layerBFilter)
+            filterState (io, lanes.filterB, v.filterB);
+        io (lanes.dcInA, v.dcBlockA.previousIn);
+        io (lanes.dcOutA, v.dcBlockA.previousOut);
+        io (lanes.dcInB, v.dcBlockB.previousIn);
+        io (lanes.dcOutB, v.dcBlockB.previousOut);
+        io (lanes.gainL, v.gainL);
+        io (lanes.gainR, v.gainR);
+    }
+
+    template <typename V>
+    static void controlSettings (const Mover<true>& io, VoiceLanes& lanes, const V& v, bool layerBFilter) noexcept
+    {
+        const auto& osc = v.osc;
+        for (auto [l, o] : { std::pair { &lanes.oscA, &osc.oscA }, std::pair { &lanes.oscB, &osc.oscB } })
+        {
+            io (l->sine, o->sineWeight);
+            io (l->triangle, o->triangleWeight);
+            io (l->saw, o->sawWeight);
+            io (l->square, o->squareWeight);
+            io (l->pulseWidth, o->pulseWidth);
+        }
+
+        // A stack the voice does not play keeps the settings it had, in the lanes as well.
+        auto& c = osc.controls;
+        if (c.superA)
+            superSettings (io, lanes.superA, osc.superA);
+        if (c.superB)
+            superSettings (io, lanes.superB, osc.superB);
+
+        io (lanes.noiseCoefficient, osc.noise.coefficient);
+        io (lanes.noiseColour, osc.noise.colour);
+        io (lanes.incrementA, c.incrementA);
+        io (lanes.incrementB, c.incrementB);
+        io (lanes.incrementSub, c.incrementSub);
+        io (lanes.fmAToB, c.fmAToB);
+        io (lanes.fmBToA, c.fmBToA);
+        io (lanes.feedbackA, c.feedbackA);
+        io (lanes.feedbackB, c.feedbackB);
+        io (lanes.levelA, c.levelA);
+        io (lanes.levelB, c.levelB);
+        io (lanes.levelSub, c.levelSub);
+        io (lanes.levelNoise, c.levelNoise);
+        io (lanes.offsetA, c.offsetA);
+        io (lanes.offsetB, c.offsetB);
+
+        filterSettings (io, lanes.filterA, v.filterA);
+        if (layerBFilter)
+            filterSettings (io, lanes.filterB, v.filterB);
+        envelopeSettings (io, lanes.ampA, v.ampA);
+        envelopeSettings (io, lanes.filterEnvA, v.filterEnvA);
+        envelopeSettings (io, lanes.ampB, v.ampB);
+        envelopeSettings (io, lanes.filterEnvB, v.filterEnvB);
+
+        io (lanes.cutoffOctavesA, v.cutoffOctavesA);
+        io (lanes.cutoffOctavesB, v.cutoffOctavesB);
+        io (lanes.envDepthA, v.envDepthA);
+        io (lanes.envDepthB, v.envDepthB);
+        io (lanes.preGainA, v.preGainA);
+        io (lanes.postGainA, v.postGainA);
+        io (lanes.preGainB, v.preGainB);
+        io (lanes.postGainB, v.postGainB);
+        io (lanes.gainStepL, v.gainStepL);
+        io (lanes.gainStepR, v.gainStepR);
+    }
+
+    template <typename S>
+    static void superSettings (const Mover<true>& io, SuperLanes& lanes, const S& s) noexcept
+    {
+        for (size_t j = 0; j < (size_t) SuperLanes::numSaws; ++j)
+        {
+            io (lanes.increments[j], s.increments[j]);
+            io (lanes.reciprocals[j], s.reciprocals[j]);
+            io (lanes.gains[j], s.gains[j]);
+            io (lanes.ratios[j], s.ratios[j]);
+        }
+        io (lanes.lastDetune, s.lastDetune);
+        io (lanes.lastMix, s.lastMix);
+        io (lanes.lastBaseIncrement, s.lastBaseIncrement);
+    }
 };
 
 namespace
@@ -294,6 +455,19 @@ void LaneGather::gather (const Voice& voice, VoiceLanes& lanes, int lane) noexce
 void LaneGather::scatter (const VoiceLanes& lanes, int lane, Voice& voice) noexcept
 {
     Fields::voice (Mover<false> { lane }, lanes, voice);
+}
+
+void LaneGather::scatterForControl (const VoiceLanes& lanes, int lane, Voice& voice, bool layerBFilter) noexcept
+{
+    Fields::controlState (Mover<false> { lane }, lanes, voice, layerBFilter);
+}
+
+void LaneGather::gatherAfterControl (const Voice& voice, VoiceLanes& lanes, int lane, bool layerBFilter) noexcept
+{
+    const Mover<true> io { lane };
+    Fields::controlState (io, lanes, voice, layerBFilter);
+    Fields::controlSettings (io, lanes, voice, layerBFilter);
+    lanes.flags[lane] = (std::int32_t) flagsOf (voice);
 }
 
 void LaneGather::scatterFilter (const FilterLanes& lanes, int lane, vorn::Filter& filter) noexcept

@@ -13,6 +13,12 @@ public:
     static void gather (const Voice& voice, VoiceLanes& lanes, int lane) noexcept;
     static void scatter (const VoiceLanes& lanes, int lane, Voice& voice) noexcept;
 
+    /** Around a voice's control update inside a group: the state the update reads goes to
+        the voice, and everything it may have set comes back. Much less than a whole voice;
+        `layerBFilter` includes filter B, which the update only touches when B is separate. */
+    static void scatterForControl (const VoiceLanes& lanes, int lane, Voice& voice, bool layerBFilter) noexcept;
+    static void gatherAfterControl (const Voice& voice, VoiceLanes& lanes, int lane, bool layerBFilter) noexcept;
+
     /** Per-lane work that scalar code does for the vector loop runs on the voice's own
         objects: these move one of them out to its voice and back. */
     static void scatterFilter (const FilterLanes& lanes, int lane, vorn::Filter& filter) noexcept;

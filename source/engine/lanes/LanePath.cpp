@@ -1,14 +1,29 @@
 #include "engine/lanes/LanePath.h"
 
 #include <atomic>
+#include <cstdlib>
 
 namespace vorn::poly
 {
 namespace
 {
-std::atomic<LanePath> chosenDefault { widestLanePath() };
-
 constexpr const char* names[] = { "scalar", "sse", "avx2" };
+
+/** VORN_LANES (scalar, sse or avx2) forces a path for a whole run of any program, to compare
+    the paths' sound and cost; otherwise, or when the CPU lacks it, the widest path. */
+LanePath initialPath() noexcept
+{
+    if (const char* name = std::getenv ("VORN_LANES"))
+        if (const auto path = lanePathFromName (name))
+            return availableLanePath (*path);
+    return widestLanePath();
+}
+
+std::atomic<LanePath>& chosenDefault() noexcept
+{
+    static std::atomic<LanePath> path { initialPath() };
+    return path;
+}
 } // namespace
 
 bool isLanePathAvailable (LanePath path) noexcept
@@ -53,12 +68,12 @@ LanePath availableLanePath (LanePath path) noexcept
 
 LanePath defaultLanePath() noexcept
 {
-    return chosenDefault.load (std::memory_order_relaxed);
+    return chosenDefault().load (std::memory_order_relaxed);
 }
 
 void setDefaultLanePath (LanePath path) noexcept
 {
-    chosenDefault.store (availableLanePath (path), std::memory_order_relaxed);
+    chosenDefault().store (availableLanePath (path), std::memory_order_relaxed);
 }
 
 const char* lanePathName (LanePath path) noexcept

@@ -21,8 +21,9 @@ bool isLanePathAvailable (LanePath path) noexcept;
 /** The widest path this CPU runs. */
 LanePath widestLanePath() noexcept;
 
-/** The path newly built engines take: the widest, unless set otherwise for a test or a
-    measurement. A path the CPU cannot run falls back to the widest it can. */
+/** The path newly built engines take: the widest, unless VORN_LANES names another or it is
+    set otherwise for a test or a measurement. A path the CPU cannot run falls back to the
+    widest it can. */
 LanePath defaultLanePath() noexcept;
 void setDefaultLanePath (LanePath path) noexcept;
 

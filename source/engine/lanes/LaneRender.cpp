@@ -218,11 +218,15 @@ void PolyEngine::renderLaneGroup (lanes::VoiceLanes& group, int internalOffset, 
     if (! retireIdleLanes (group))
         return;
 
-    scatterLanes (group);
     for (int lane = 0; lane < group.width; ++lane)
-        if (group.live[lane])
-            updateVoiceControl (voices[(size_t) group.voice[lane]], beatSamples, numSamples);
-    gatherLanes (group);
+    {
+        if (! group.live[lane])
+            continue;
+        auto& v = voices[(size_t) group.voice[lane]];
+        LaneGather::scatterForControl (group, lane, v, block.bSeparate);
+        updateVoiceControl (v, beatSamples, numSamples);
+        LaneGather::gatherAfterControl (v, group, lane, block.bSeparate);
+    }
 
     lanes::BlockSettings settings;
     if (describeLaneBlock (group, numSamples, settings))
