@@ -34,6 +34,11 @@ namespace sse
 bool renderBlock (VoiceLanes& lanes, const BlockSettings& settings) noexcept;
 }
 
+namespace ssePair
+{
+bool renderBlock (VoiceLanes& lanes, const BlockSettings& settings) noexcept;
+}
+
 namespace avx2
 {
 bool renderBlock (VoiceLanes& lanes, const BlockSettings& settings) noexcept;

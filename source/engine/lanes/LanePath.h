@@ -5,9 +5,9 @@
 
 namespace vorn::poly
 {
-/** How the engine renders its voices: one at a time (the reference), four side by side in
-    SSE2 lanes (every x86-64 has them), or eight in AVX2 lanes. All three sound the same to
-    the bit; the widest one the CPU runs is the default. */
+/** How the engine renders its voices: one at a time (the reference), side by side in SSE2
+    lanes (every x86-64 has them; eight voices as two interleaved fours), or eight in AVX2
+    lanes. All three sound the same to the bit; the widest one the CPU runs is the default. */
 enum class LanePath
 {
     scalar,

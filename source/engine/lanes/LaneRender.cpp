@@ -16,16 +16,8 @@ namespace
 {
 constexpr int controlBlock = 16;
 
-/** The narrowest group worth filling on each path, and the widest group there is. */
-struct GroupSizes
-{
-    int wide, narrow;
-};
-
-GroupSizes groupSizes (LanePath path) noexcept
-{
-    return path == LanePath::avx2 ? GroupSizes { 8, 4 } : GroupSizes { 4, 4 };
-}
+/** Groups of eight (AVX2, or SSE2 as two interleaved fours) and of four for what is left. */
+constexpr int wideGroup = 8, narrowGroup = 4;
 } // namespace
 
 using lanes::LaneGather;
@@ -38,7 +30,6 @@ void PolyEngine::formLaneGroups() noexcept
         if (voices[(size_t) i].isBusy())
             busy[(size_t) numBusy++] = i;
 
-    const auto sizes = groupSizes (lanePath);
     numLaneUnits = 0;
     int numGroups = 0;
 
@@ -53,7 +44,7 @@ void PolyEngine::formLaneGroups() noexcept
             continue;
         }
 
-        const int width = remaining > sizes.narrow ? sizes.wide : sizes.narrow;
+        const int width = remaining > narrowGroup ? wideGroup : narrowGroup;
         auto& group = laneGroups[(size_t) numGroups];
         group.width = width;
         const int used = std::min (width, remaining);
@@ -250,7 +241,8 @@ void PolyEngine::renderLaneGroup (lanes::VoiceLanes& group, int internalOffset, 
         }
         settings.white = white;
 
-        const auto render = group.width == 8 ? lanes::avx2::renderBlock : lanes::sse::renderBlock;
+        const auto render = group.width == 4 ? lanes::sse::renderBlock
+                          : lanePath == LanePath::avx2 ? lanes::avx2::renderBlock : lanes::ssePair::renderBlock;
         if (render (group, settings))
         {
             ++laneCounts.vector;
@@ -279,20 +271,25 @@ void PolyEngine::addLanesToBus (const lanes::VoiceLanes& group, int internalOffs
     float* bL = voiceBus.getWritePointer (2) + internalOffset;
     float* bR = voiceBus.getWritePointer (3) + internalOffset;
 
-    // Lane by lane in voice order, each sample summed as the scalar loop sums it.
-    for (int i = 0; i < numSamples; ++i)
-        for (int lane = 0; lane < group.width; ++lane)
-        {
-            if (! group.live[lane])
-                continue;
+    // Lane by lane in voice order: each sample gets its voices' parts in the order the scalar
+    // loop adds them.
+    for (int lane = 0; lane < group.width; ++lane)
+    {
+        if (! group.live[lane])
+            continue;
 
+        for (int i = 0; i < numSamples; ++i)
+        {
             aL[i] += group.outAL[i][lane];
             aR[i] += group.outAR[i][lane];
-            if (layerB)
+        }
+
+        if (layerB)
+            for (int i = 0; i < numSamples; ++i)
             {
                 bL[i] += group.outBL[i][lane];
                 bR[i] += group.outBR[i][lane];
             }
-        }
+    }
 }
 } // namespace vorn::poly
