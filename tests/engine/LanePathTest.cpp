@@ -120,6 +120,7 @@ std::vector<Sound> sounds()
         { "HP 24 driven", [] (ParamValues& v) { v[pid::filter_type] = 4.0f; v[pid::filter_drive] = 1.0f; } },
         { "LINK off, PUNCH curves, B on LP 12", [] (ParamValues& v) { v[pid::osc_b_on] = 1.0f; v[pid::layer_b_link] = 0.0f; v[pid::filter_b_type] = 1.0f; v[pid::env1_curve] = 1.0f; v[pid::env2_b_curve] = 1.0f; v[pid::env1_b_attack] = 0.3f; v[pid::env1_b_release] = 0.05f; } },
         { "modulation on cutoff, pan, pitch and B level", [] (ParamValues& v) { v[pid::osc_b_on] = 1.0f; v[pid::layer_b_link] = 0.0f; v[pid::mod1_src] = 1.0f; v[pid::mod1_dst] = 11.0f; v[pid::mod1_amt] = 0.6f; v[pid::mod2_src] = 2.0f; v[pid::mod2_dst] = 15.0f; v[pid::mod2_amt] = 0.8f; v[pid::mod3_src] = 4.0f; v[pid::mod3_dst] = 8.0f; v[pid::mod3_amt] = -0.9f; v[pid::mod4_src] = 6.0f; v[pid::mod4_dst] = 1.0f; v[pid::mod4_amt] = 0.1f; v[pid::macro_evolve] = 1.0f; } },
+        { "LFO on resonance and drive, ladder and LP 12 on B", [] (ParamValues& v) { v[pid::filter_drive] = 0.4f; v[pid::lfo1_rate] = 6.0f; v[pid::mod1_src] = 1.0f; v[pid::mod1_dst] = 12.0f; v[pid::mod1_amt] = 0.5f; v[pid::mod2_src] = 1.0f; v[pid::mod2_dst] = 13.0f; v[pid::mod2_amt] = 0.3f; v[pid::osc_b_on] = 1.0f; v[pid::layer_b_link] = 0.0f; v[pid::filter_b_type] = 1.0f; } },
         { "drive from velocity (some voices undriven), glide, short release", [] (ParamValues& v) { v[pid::filter_drive] = 0.25f; v[pid::mod1_src] = 4.0f; v[pid::mod1_dst] = 13.0f; v[pid::mod1_amt] = -0.5f; v[pid::glide] = 0.05f; v[pid::env1_release] = 0.01f; }, false },
     };
 }
@@ -145,28 +146,37 @@ TEST (LanePaths, SoundsReachingEveryVectorBranchRenderAsTheScalarPathDoes)
     if (path == LanePath::scalar)
         GTEST_SKIP() << "the scalar path is the reference";
 
-    // Twelve notes on eight voices: steals with fades, voices ending mid-block, and groups
-    // that shrink as notes end.
+    // Twelve notes on eight voices and twenty on sixteen: steals with fades, voices ending
+    // mid-block, groups of every width, and groups that shrink as notes end.
+    struct Crowd
+    {
+        float voiceCount;
+        int notes;
+    };
     auto values = vorn::poly::defaultParamValues();
-    values[pid::voice_count] = 0.0f;
     values[pid::env1_release] = 0.08f;
-    const auto events = chordOf (12, 40, 3, 30000);
     const int length = 60000;
 
     for (const auto& sound : sounds())
     {
         SCOPED_TRACE (sound.name);
-        auto v = values;
-        sound.set (v);
-
-        for (int block : { 512, 37 })
+        for (const auto crowd : { Crowd { 0.0f, 12 }, Crowd { 1.0f, 20 } })
         {
-            const auto scalar = renderEngine (v, events, length, LanePath::scalar, block);
-            const auto lanes = renderEngine (v, events, length, path, block);
-            EXPECT_EQ (maxDifference (scalar.audio, lanes.audio), 0.0f) << "block " << block;
-            if (sound.lanesAlike)
+            auto v = values;
+            v[pid::voice_count] = crowd.voiceCount;
+            sound.set (v);
+            const auto events = chordOf (crowd.notes, 40, 3, 30000);
+
+            for (int block : { 512, 37 })
             {
-                EXPECT_GT (lanes.counts.vector, lanes.counts.scalar) << "block " << block << ": most group blocks in lanes";
+                const auto scalar = renderEngine (v, events, length, LanePath::scalar, block);
+                const auto lanes = renderEngine (v, events, length, path, block);
+                EXPECT_EQ (maxDifference (scalar.audio, lanes.audio), 0.0f) << crowd.notes << " notes, block " << block;
+                if (sound.lanesAlike)
+                {
+                    EXPECT_GT (lanes.counts.vector, lanes.counts.scalar) << crowd.notes << " notes, block " << block
+                                                                          << ": most group blocks in lanes";
+                }
             }
         }
     }
@@ -186,6 +196,7 @@ TEST (LanePaths, ThirtyTwoVoicesRepeatToTheBitAndStayInLanes)
 
     if (path != LanePath::scalar)
     {
+        EXPECT_EQ (maxDifference (first.audio, renderEngine (v, events, 48000, LanePath::scalar).audio), 0.0f);
         EXPECT_LT ((double) first.counts.scalar, 0.02 * (double) first.counts.vector) << "group blocks left to the scalar code";
     }
 }

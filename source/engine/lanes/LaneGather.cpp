@@ -261,9 +261,9 @@ struct LaneGather::Fields
     }
 
     // The control update's share of a voice, in two parts. The first is the state both the
-    // control update and the vector loop change (envelope levels, the filters' cutoff state
-    // and ladders, the DC blockers' memory, the pan gains): it goes to the voice before the
-    // update and comes back after it. The second is what only the control update sets and
+    // control update and the vector loop change (envelope levels, the filters' switches, the
+    // DC blockers' memory, the pan gains): it goes to the voice before the update and comes
+    // back after it; the ladders only when the update rebuilt them. The second is what only the control update sets and
     // the vector loop only reads: the voice always holds it, so it only ever comes back.
     // Everything else (phases, rings, filter memories) stays in the lanes until the group
     // hands its voices back.
@@ -300,11 +300,27 @@ struct LaneGather::Fields
     {
         io (lanes.dirty, f.dirty);
         io (lanes.fresh, f.fresh);
-        io (lanes.g, f.g);
-        io (lanes.lastCutoffHz, f.lastCutoffHz);
-        io (lanes.previousShape, f.previousShape);
-        exchangeLadder (io, lanes.ladder, f.ladder);
-        exchangeLadder (io, lanes.fastLadder, f.fastLadder);
+    }
+
+    /** The ladders only change in the control update when resonance or drive moved (the
+        lanes still hold the values from before it). The update then rebuilt them from the
+        voice's stale copy of their states and cutoff; they are rebuilt here from the lanes'
+        own, with the shaper's memory a fresh note set. */
+    template <typename F>
+    static void laddersAfterControl (int lane, FilterLanes& lanes, F& f) noexcept
+    {
+        if (! vorn::differs (f.resonance, lanes.resonance[lane]) && ! vorn::differs (f.drive, lanes.drive[lane]))
+            return;
+
+        const Mover<false> toVoice { lane };
+        const Mover<true> toLanes { lane };
+        exchangeLadder (toVoice, lanes.ladder, f.ladder);
+        exchangeLadder (toVoice, lanes.fastLadder, f.fastLadder);
+        f.updateLadders();
+        exchangeLadder (toLanes, lanes.ladder, f.ladder);
+        exchangeLadder (toLanes, lanes.fastLadder, f.fastLadder);
+        if (f.fresh)
+            toLanes (lanes.previousShape, f.previousShape);
     }
 
     template <typename F>
@@ -350,8 +366,12 @@ struct LaneGather::Fields
     }
 
     template <typename V>
-    static void controlSettings (const Mover<true>& io, VoiceLanes& lanes, const V& v, bool layerBFilter) noexcept
+    static void controlSettings (const Mover<true>& io, VoiceLanes& lanes, V& v, bool layerBFilter) noexcept
     {
+        laddersAfterControl (io.lane, lanes.filterA, v.filterA);
+        if (layerBFilter)
+            laddersAfterControl (io.lane, lanes.filterB, v.filterB);
+
         const auto& osc = v.osc;
         for (auto [l, o] : { std::pair { &lanes.oscA, &osc.oscA }, std::pair { &lanes.oscB, &osc.oscB } })
         {
@@ -462,7 +482,7 @@ void LaneGather::scatterForControl (const VoiceLanes& lanes, int lane, Voice& vo
     Fields::controlState (Mover<false> { lane }, lanes, voice, layerBFilter);
 }
 
-void LaneGather::gatherAfterControl (const Voice& voice, VoiceLanes& lanes, int lane, bool layerBFilter) noexcept
+void LaneGather::gatherAfterControl (Voice& voice, VoiceLanes& lanes, int lane, bool layerBFilter) noexcept
 {
     const Mover<true> io { lane };
     Fields::controlState (io, lanes, voice, layerBFilter);

@@ -17,7 +17,7 @@ public:
         the voice, and everything it may have set comes back. Much less than a whole voice;
         `layerBFilter` includes filter B, which the update only touches when B is separate. */
     static void scatterForControl (const VoiceLanes& lanes, int lane, Voice& voice, bool layerBFilter) noexcept;
-    static void gatherAfterControl (const Voice& voice, VoiceLanes& lanes, int lane, bool layerBFilter) noexcept;
+    static void gatherAfterControl (Voice& voice, VoiceLanes& lanes, int lane, bool layerBFilter) noexcept;
 
     /** Per-lane work that scalar code does for the vector loop runs on the voice's own
         objects: these move one of them out to its voice and back. */
