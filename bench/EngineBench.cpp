@@ -1,6 +1,8 @@
 // Engine scenes rendered as a host would call them, reported as realtime factors
-// (audio seconds per CPU second).
+// (audio seconds per CPU second). Each voice scene runs once per voice path this CPU has
+// (argument path: 0 scalar, 1 SSE lanes, 2 AVX2 lanes), so the paths compare in one run.
 
+#include "VornPolyProcessor.h"
 #include "engine/PolyEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -27,11 +29,17 @@ double threadCpuSeconds()
     and reports the realtime factor and the cost per voice and internal sample. `setup` states
     the scene's parameter settings (echo, space, CUT and mono bass are off in every scene);
     `texture`, when given, is the sample the voices' grains read. */
+LanePath pathOf (const benchmark::State& state)
+{
+    return (LanePath) state.range (0);
+}
+
 void renderScene (benchmark::State& state, double rate, const std::function<void (ParamValues&)>& setup,
                   const std::vector<int>& notes = {}, const TextureSample* texture = nullptr)
 {
     PolyEngine engine;
     engine.prepare (rate, blockSize);
+    engine.setLanePath (pathOf (state));
     engine.setTexture (texture);
 
     auto values = defaultParamValues();
@@ -63,13 +71,21 @@ void renderScene (benchmark::State& state, double rate, const std::function<void
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
+    // Audio seconds per CPU second of this thread, so other work on a shared machine does not
+    // count against the engine.
+    const double cpuSeconds = threadCpuSeconds() - cpuStart;
     const double audioSeconds = (double) state.iterations() * blocksPerIteration * blockSize / rate;
-    state.counters["realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+    state.counters["realtime"] = audioSeconds / cpuSeconds;
     state.counters["voices"] = voices;
 
     // CPU time per voice and per internal sample (the whole engine's cost shared out).
     const double internalSamples = audioSeconds * engine.getInternalRate() * std::max (1, voices);
-    state.counters["ns_per_voice_sample"] = (threadCpuSeconds() - cpuStart) * 1.0e9 / internalSamples;
+    state.counters["ns_per_voice_sample"] = cpuSeconds * 1.0e9 / internalSamples;
+
+    // The share of group blocks that rendered in lanes rather than falling back to voices.
+    const auto counts = engine.getLaneCounts();
+    const double groupBlocks = (double) (counts.vector + counts.scalar);
+    state.counters["in_lanes"] = groupBlocks > 0.0 ? (double) counts.vector / groupBlocks : 0.0;
 }
 
 std::vector<int> heldNotes (int count)
@@ -165,6 +181,43 @@ void BM_TextureOneVoice (benchmark::State& state)
     renderScene (state, 48000.0, textureScene, { 60 }, &texture);
 }
 
+/** The whole processor (default sound with its effects) holding 32 notes on 32 voices at
+    48 kHz in blocks of 512, as a host plays it. */
+void BM_Processor32Notes (benchmark::State& state)
+{
+    constexpr double rate = 48000.0;
+    const juce::ScopedJuceInitialiser_GUI gui;
+    VornPolyProcessor processor;
+    processor.setPlayConfigDetails (0, 2, rate, blockSize);
+    auto& voices = processor.param (pid::voice_count);
+    voices.setValueNotifyingHost (voices.convertTo0to1 (2.0f));
+    processor.prepareToPlay (rate, blockSize);
+    processor.engine.setLanePath (pathOf (state));
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int note : heldNotes (32))
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
+    processor.processBlock (buffer, midi);
+    midi.clear();
+    const int blocksPerIteration = (int) (rate / blockSize);
+    const double cpuStart = threadCpuSeconds();
+
+    for (auto _ : state)
+    {
+        for (int b = 0; b < blocksPerIteration; ++b)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+        }
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    const double audioSeconds = (double) state.iterations() * blocksPerIteration * blockSize / rate;
+    state.counters["realtime"] = audioSeconds / (threadCpuSeconds() - cpuStart);
+    state.counters["voices"] = processor.engine.getSoundingVoices();
+}
+
 void BM_IdleEngine44k (benchmark::State& state) { renderScene (state, 44100.0, noSetup); }
 void BM_IdleEngine48k (benchmark::State& state) { renderScene (state, 48000.0, noSetup); }
 void BM_InitOneVoice (benchmark::State& state) { renderScene (state, 48000.0, noSetup, { 60 }); }
@@ -176,19 +229,28 @@ void BM_Lp12DriveChord8 (benchmark::State& state) { renderScene (state, 48000.0,
 void BM_GritChord8 (benchmark::State& state) { renderScene (state, 48000.0, gritScene, heldNotes (8)); }
 void BM_Heavy8Notes (benchmark::State& state) { renderScene (state, 48000.0, heavyScene, heldNotes (8)); }
 void BM_SuperPairOneVoice (benchmark::State& state) { renderScene (state, 48000.0, superPairScene, { 60 }); }
+/** One run per voice path this CPU has. */
+void everyPath (benchmark::internal::Benchmark* b)
+{
+    b->ArgName ("path");
+    for (auto path : { LanePath::scalar, LanePath::sse, LanePath::avx2 })
+        if (isLanePathAvailable (path))
+            b->Arg ((int) path);
+}
 } // namespace
 
-BENCHMARK (BM_IdleEngine44k)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_IdleEngine48k)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_InitOneVoice)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_InitChord8)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_Init32Notes)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_LadderDriveChord8)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_Lp12Chord8)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_Lp12DriveChord8)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_GritChord8)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_Heavy8Notes)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_SuperPairOneVoice)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_TextureOneVoice)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Processor32Notes)->Apply (everyPath)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_IdleEngine44k)->Apply (everyPath)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_IdleEngine48k)->Apply (everyPath)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_InitOneVoice)->Apply (everyPath)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_InitChord8)->Apply (everyPath)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Init32Notes)->Apply (everyPath)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_LadderDriveChord8)->Apply (everyPath)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Lp12Chord8)->Apply (everyPath)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Lp12DriveChord8)->Apply (everyPath)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_GritChord8)->Apply (everyPath)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Heavy8Notes)->Apply (everyPath)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SuperPairOneVoice)->Apply (everyPath)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_TextureOneVoice)->Apply (everyPath)->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

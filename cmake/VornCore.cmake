@@ -62,3 +62,7 @@ set_source_files_properties(${VORN_CORE_SOURCES} ${VORN_PROCESSOR_SOURCES}
 # Everything that links the core (plug-in, tests, tools, benchmarks) uses this for its own sources.
 add_library(vorn_warnings INTERFACE)
 target_compile_options(vorn_warnings INTERFACE ${VORN_WARNING_FLAGS})
+
+# The AVX2 voice lanes: one file built for AVX2 and chosen at run time, so the library still
+# runs on any x86-64. No FMA, so every lane rounds as the scalar code does.
+set_property(SOURCE "${CMAKE_SOURCE_DIR}/source/engine/lanes/LanesAvx2.cpp" APPEND PROPERTY COMPILE_OPTIONS -mavx2)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FloatChecks.h"
+#include "engine/lanes/LaneAccess.h"
 
 #include <cmath>
 #include <numbers>
@@ -55,6 +56,8 @@ public:
     }
 
 private:
+    friend class vorn::poly::lanes::LaneGather;
+
     float pole = 1.0f;
     float previousIn = 0.0f, previousOut = 0.0f;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/lanes/LaneAccess.h"
+
 #include <cstdint>
 
 namespace vorn::poly
@@ -57,6 +59,8 @@ public:
     float getValue() const noexcept { return (float) smooth.value; }
 
 private:
+    friend class vorn::poly::lanes::LaneGather;
+
     struct CurveState
     {
         float attackSeconds = -1.0f, decaySeconds = -1.0f, sustainParam = -1.0f, releaseSeconds = -1.0f;

@@ -3,7 +3,6 @@
 #include "engine/FloatChecks.h"
 #include "engine/Saturation.h"
 
-#include <numbers>
 
 namespace vorn
 {
@@ -41,12 +40,12 @@ SvfOut svfStage (float x, float c1, float c2, float c3, float drive, float& s1, 
     return { band, low };
 }
 
-void svfCoefficients (double g, float k, float& c1, float& c2, float& c3) noexcept
+void svfCoefficients (float g, float k, float& c1, float& c2, float& c3) noexcept
 {
-    const double c = 1.0 / ((k + g) * g + 1.0);
-    c1 = static_cast<float> (c);
-    c2 = static_cast<float> (c * g);
-    c3 = static_cast<float> (c * g * g);
+    const float c = 1.0f / ((k + g) * g + 1.0f);
+    c1 = c;
+    c2 = c * g;
+    c3 = c2 * g;
 }
 } // namespace
 
@@ -122,8 +121,9 @@ void Filter::setCutoff (double cutoffHz, double sampleRate) noexcept
         return;
 
     // Written so that a NaN cutoff lands on the lower limit.
-    const double upper = maxCutoffPerRate * sampleRate;
-    double fc = cutoffHz > minCutoffHz ? cutoffHz : minCutoffHz;
+    const auto upper = (float) (maxCutoffPerRate * sampleRate);
+    auto fc = (float) cutoffHz;
+    fc = fc > (float) minCutoffHz ? fc : (float) minCutoffHz;
     fc = fc < upper ? fc : upper;
 
     // The voice sets the cutoff every few samples: often enough to keep the driven path's
@@ -136,33 +136,35 @@ void Filter::setCutoff (double cutoffHz, double sampleRate) noexcept
     }
 
     // Most calls repeat the last cutoff (a held note in sustain): skip the tangent.
-    if (! dirty && ! differs ((float) fc, lastCutoffHz) && ! differs ((float) sampleRate, lastRate))
+    const auto rate = (float) sampleRate;
+    if (! dirty && ! differs (fc, lastCutoffHz) && ! differs (rate, lastRate))
         return;
 
-    if (differs ((float) sampleRate, lastRate))
+    if (differs (rate, lastRate))
         biasBlocker.prepare (sampleRate);
 
-    lastCutoffHz = (float) fc;
-    lastRate = (float) sampleRate;
+    lastCutoffHz = fc;
+    lastRate = rate;
 
-    const double gd = std::tan (std::numbers::pi * fc / sampleRate);
-    const auto newG = static_cast<float> (gd);
+    // tan (pi fc / rate), with the angle in cycles.
+    const float cycles = fc * (float) (0.5 / sampleRate);
+    const float newG = approx::tanCycles (cycles);
 
     if (! dirty && ! differs (newG, g))
         return;
 
     g = newG;
     dirty = false;
-    ladder.G = static_cast<float> (gd / (1.0 + gd));
-    ladder.H = static_cast<float> (1.0 / (1.0 + gd));
-    svfCoefficients (gd, type == highPass24 ? firstStageDamping : svfDamping, a1, a2, a3);
-    svfCoefficients (gd, secondStageDamping, b1, b2, b3);
+    ladder.G = newG / (1.0f + newG);
+    ladder.H = 1.0f / (1.0f + newG);
+    svfCoefficients (newG, type == highPass24 ? firstStageDamping : svfDamping, a1, a2, a3);
+    svfCoefficients (newG, secondStageDamping, b1, b2, b3);
 
     if (driven && type == lowPass24)
     {
-        const double fast = std::tan (0.5 * std::numbers::pi * fc / sampleRate);
-        fastLadder.G = static_cast<float> (fast / (1.0 + fast));
-        fastLadder.H = static_cast<float> (1.0 / (1.0 + fast));
+        const float fast = approx::tanCycles (0.5f * cycles);
+        fastLadder.G = fast / (1.0f + fast);
+        fastLadder.H = 1.0f / (1.0f + fast);
     }
 
     updateLadders();

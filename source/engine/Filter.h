@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/ApproxMath.h"
 #include "engine/DcBlocker.h"
+#include "engine/lanes/LaneAccess.h"
 #include "engine/PolyphaseHalfband.h"
 
 #include <algorithm>
@@ -61,6 +63,8 @@ public:
     bool isDriven() const noexcept { return driven; }
 
 private:
+    friend class vorn::poly::lanes::LaneGather;
+
     /** The four-pole ladder at one rate: the feedback solution's constant parts and the four
         trapezoidal states. */
     struct Ladder
@@ -129,11 +133,10 @@ private:
 constexpr double filterEnvelopeOctaves = 7.0;
 
 /** Cutoff in Hz from a cutoff in octaves (log2 of Hz) plus the envelope's sweep in octaves;
-    the filter clamps the result into its range. */
+    the filter clamps the result into its range. Single precision is ample for a frequency. */
 inline double filterCutoffHz (double cutoffOctaves, double envelopeValue, double envelopeDepthOctaves) noexcept
 {
-    // Single precision is ample for the frequency; the tangent after it runs in double.
-    return (double) std::exp2 ((float) (cutoffOctaves + envelopeValue * envelopeDepthOctaves));
+    return approx::exp2 ((float) cutoffOctaves + (float) envelopeValue * (float) envelopeDepthOctaves);
 }
 
 /** Gain before the filter: more drive pushes the layer harder into the clipper. */

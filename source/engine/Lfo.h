@@ -1,7 +1,6 @@
 #pragma once
 
-#include <cmath>
-#include <numbers>
+#include "engine/ApproxMath.h"
 
 namespace vorn::poly
 {
@@ -11,12 +10,12 @@ inline float lfoWave (int wave, float phase, float hold, float driftStart, float
 {
     switch (wave)
     {
-        case 0: return std::sin (2.0f * std::numbers::pi_v<float> * phase);
+        case 0: return approx::sinCycles (phase);
         case 1: return phase < 0.5f ? 4.0f * phase - 1.0f : 3.0f - 4.0f * phase;
         case 2: return 1.0f - 2.0f * phase;
         case 3: return phase < 0.5f ? 1.0f : -1.0f;
         case 4: return hold;
-        default: return driftStart + (driftTarget - driftStart) * (0.5f - 0.5f * std::cos (std::numbers::pi_v<float> * phase));
+        default: return driftStart + (driftTarget - driftStart) * (0.5f - 0.5f * approx::cosCycles (0.5f * phase));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/MorphOscillator.h"
 
+#include "engine/ApproxMath.h"
 #include "engine/BlepTable.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@ namespace vorn::poly
 namespace
 {
 constexpr float twoPi = 2.0f * std::numbers::pi_v<float>;
-constexpr float minFraction = 1.0e-6f;
 constexpr float minForwardMotion = 1.0e-7f;
 
 float wrapPhase (float x) noexcept
@@ -21,11 +21,6 @@ float wrapPhase (float x) noexcept
     const float truncated = (float) (int) x;
     const float f = x - (x < truncated ? truncated - 1.0f : truncated);
     return f < 1.0f ? f : 0.0f; // a value just below an integer can round up to 1
-}
-
-float clampFraction (float fraction) noexcept
-{
-    return std::clamp (fraction, minFraction, 1.0f);
 }
 } // namespace
 
@@ -78,7 +73,7 @@ float MorphOscillator::waveformAt (float x) const noexcept
     float value = 0.0f;
 
     if (sineWeight > 0.0f)
-        value += sineWeight * std::sin (twoPi * x);
+        value += sineWeight * approx::sinCycles (x);
 
     if (triangleWeight > 0.0f)
         value += triangleWeight * (x < 0.5f ? 4.0f * x - 1.0f : 3.0f - 4.0f * x);
@@ -119,22 +114,8 @@ float MorphOscillator::getSyncedMean (float cycles) const noexcept
 
 void MorphOscillator::addEdges (float startPhase, float advance, float endFraction, float duration) noexcept
 {
-    // The motion from startPhase by advance covers `duration` samples and ends `endFraction`
-    // of a sample before the current sample; an edge reached after part p of the motion lies
-    // endFraction - p * duration before it.
-    const float end = startPhase + advance;
-    const auto fractionAt = [&] (float edge) { return clampFraction (endFraction - (edge - startPhase) / advance * duration); };
-
-    if (end >= 1.0f)
-        addJump (2.0f * squareWeight - 2.0f * sawWeight, fractionAt (1.0f));
-
-    if (squareWeight > 0.0f)
-    {
-        if (startPhase < pulseWidth && end >= pulseWidth)
-            addJump (-2.0f * squareWeight, fractionAt (pulseWidth));
-        else if (end >= pulseWidth + 1.0f)
-            addJump (-2.0f * squareWeight, fractionAt (pulseWidth + 1.0f));
-    }
+    forEachEdge (startPhase, advance, endFraction, duration, sawWeight, squareWeight, pulseWidth,
+                 [this] (float amount, float fraction) { addJump (amount, fraction); });
 }
 
 void MorphOscillator::tickFree (float increment, float phaseOffset) noexcept
@@ -206,16 +187,7 @@ float MorphOscillator::tick (float increment, float phaseOffset, float syncFract
 
 void MorphOscillator::addJump (float amount, float fraction) noexcept
 {
-    if (std::fpclassify (amount) == FP_ZERO)
-        return;
-
-    const auto& table = BlepTable::get();
-
     // Slot k holds the sample k - 4 samples from the current one; k = 0 is returned by this tick.
-    for (int k = 0; k < ringSize; ++k)
-    {
-        const float x = fraction - (float) latencySamples + (float) k;
-        ring[(size_t) ((ringIndex + latencySamples + k) & ringMask)] += amount * table.residual (x);
-    }
+    spreadJump (amount, fraction, [this] (int k) -> float& { return ring[(size_t) ((ringIndex + latencySamples + k) & ringMask)]; });
 }
 } // namespace vorn::poly

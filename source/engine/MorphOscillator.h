@@ -1,6 +1,11 @@
 #pragma once
 
+#include "engine/BlepTable.h"
+#include "engine/lanes/LaneAccess.h"
+
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace vorn::poly
@@ -16,6 +21,8 @@ class MorphOscillator
 {
 public:
     static constexpr int latencySamples = 4;
+    static constexpr int ringSize = 8;
+    static constexpr int ringMask = ringSize - 1;
     static constexpr float minPulseWidth = 0.03f;
     static constexpr float maxPulseWidth = 0.97f;
 
@@ -41,6 +48,44 @@ public:
         sample before the current sample. */
     void addJump (float amount, float fraction) noexcept;
 
+    /** The steps a motion of the output phase from `startPhase` by `advance` crosses: the
+        wrap (saw down, square up) and the pulse edge. The motion covers `duration` samples
+        and ends `endFraction` of a sample before the current one; each step goes to
+        jump (height, fraction). */
+    template <typename Jump>
+    static void forEachEdge (float startPhase, float advance, float endFraction, float duration, float sawWeight,
+                             float squareWeight, float pulseWidth, Jump&& jump) noexcept
+    {
+        // An edge reached after part p of the motion lies endFraction - p * duration before
+        // the current sample.
+        const float end = startPhase + advance;
+        const auto fractionAt = [&] (float edge) { return clampFraction (endFraction - (edge - startPhase) / advance * duration); };
+
+        if (end >= 1.0f)
+            jump (2.0f * squareWeight - 2.0f * sawWeight, fractionAt (1.0f));
+
+        if (squareWeight > 0.0f)
+        {
+            if (startPhase < pulseWidth && end >= pulseWidth)
+                jump (-2.0f * squareWeight, fractionAt (pulseWidth));
+            else if (end >= pulseWidth + 1.0f)
+                jump (-2.0f * squareWeight, fractionAt (pulseWidth + 1.0f));
+        }
+    }
+
+    /** Spreads a step's residuals over the eight samples around it: slot (k) is the sample
+        k - 4 samples from the current one. */
+    template <typename Slot>
+    static void spreadJump (float amount, float fraction, Slot&& slot) noexcept
+    {
+        if (std::fpclassify (amount) == FP_ZERO)
+            return;
+
+        const auto& table = BlepTable::get();
+        for (int k = 0; k < ringSize; ++k)
+            slot (k) += amount * table.residual (fraction - (float) latencySamples + (float) k);
+    }
+
     float getNaiveValue() const noexcept { return naiveValue; }
 
     /** The waveform's average over a free-running cycle: only the pulse has one,
@@ -56,13 +101,15 @@ public:
     float getWrapFraction() const noexcept { return wrapFraction; }
 
 private:
+    friend class vorn::poly::lanes::LaneGather;
+    friend class vorn::poly::lanes::LaneEvents;
+
+    static float clampFraction (float fraction) noexcept { return std::clamp (fraction, 1.0e-6f, 1.0f); }
+
     float waveformAt (float x) const noexcept;
     void tickFree (float increment, float phaseOffset) noexcept;
     void tickSynced (float increment, float phaseOffset, float syncFraction) noexcept;
     void addEdges (float startPhase, float advance, float endFraction, float duration) noexcept;
-
-    static constexpr int ringSize = 8;
-    static constexpr int ringMask = ringSize - 1;
 
     float phase = 0.0f;
     float outputPhase = 0.0f;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/lanes/LaneAccess.h"
+
 namespace vorn::poly
 {
 /** Coloured noise: white noise and its one-pole low-pass (900 Hz) blended by a colour
@@ -20,6 +22,8 @@ public:
     float process (float white) noexcept;
 
 private:
+    friend class vorn::poly::lanes::LaneGather;
+
     float coefficient = 0.0f;
     float colour = 0.5f;
     float low = 0.0f;

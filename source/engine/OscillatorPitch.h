@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ApproxMath.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -19,7 +21,7 @@ inline float pitchToIncrement (float pitch, double sampleRate) noexcept
 
     // Single precision is exact to a small fraction of a cent, and three of these run for
     // every voice at every control step.
-    const float hz = 440.0f * std::exp2 ((pitch - 69.0f) / 12.0f);
+    const float hz = 440.0f * approx::exp2 ((pitch - 69.0f) / 12.0f);
     return std::clamp (hz / (float) sampleRate, 0.0f, maxOscIncrement);
 }
 

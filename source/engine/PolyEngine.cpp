@@ -94,6 +94,7 @@ void PolyEngine::prepare (double sampleRate, int maxBlockSize)
     }
 
     allNotesOff (true);
+    laneCounts = {};
     modWheel = pressure = bend = 0.0f;
     sustainPedal = false;
     previousHold = false;

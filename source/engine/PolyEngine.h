@@ -7,6 +7,9 @@
 #include "engine/TextureSample.h"
 #include "engine/Voice.h"
 #include "engine/VoiceControls.h"
+#include "engine/lanes/LaneKernels.h"
+#include "engine/lanes/LanePath.h"
+#include "engine/lanes/VoiceLanes.h"
 #include "fx/CutStage.h"
 #include "fx/FourBandEq.h"
 #include "fx/InsertFx.h"
@@ -64,6 +67,19 @@ public:
 
     /** Renders every busy voice for host samples start .. start + count - 1 into the voice bus. */
     void renderVoices (int start, int count, const Transport& transport) noexcept;
+
+    /** How the voices render: one at a time or side by side in vector lanes, to the same
+        sound (see LanePath). A path the CPU cannot run falls back to the widest it can. */
+    void setLanePath (LanePath path) noexcept { lanePath = availableLanePath (path); }
+    LanePath getLanePath() const noexcept { return lanePath; }
+
+    /** Group blocks rendered since preparation: in vector lanes, and handed to the scalar
+        code because some lane needed it. */
+    struct LaneCounts
+    {
+        std::uint64_t vector = 0, scalar = 0;
+    };
+    LaneCounts getLaneCounts() const noexcept { return laneCounts; }
 
     /** Note handling, all on the audio thread (the MIDI dispatch calls these). */
     void noteOn (int key, float velocity) noexcept;
@@ -143,6 +159,16 @@ private:
 
     void stepLfo2 (int internalOffset, int numSamples, const Transport& transport) noexcept;
     void renderVoice (Voice& voice, int internalOffset, int numSamples) noexcept;
+
+    // Voices in vector lanes (lanes/LaneRender.cpp).
+    void renderVoicesInLanes (int start, int count, const Transport& transport) noexcept;
+    void formLaneGroups() noexcept;
+    void renderLaneGroup (lanes::VoiceLanes& group, int internalOffset, int numSamples, double beatSamples) noexcept;
+    bool describeLaneBlock (const lanes::VoiceLanes& group, int numSamples, lanes::BlockSettings& settings) const noexcept;
+    bool retireIdleLanes (lanes::VoiceLanes& group) noexcept;
+    void scatterLanes (lanes::VoiceLanes& group) noexcept;
+    void gatherLanes (lanes::VoiceLanes& group) noexcept;
+    void addLanesToBus (const lanes::VoiceLanes& group, int internalOffset, int numSamples, bool layerB) noexcept;
     void finishStealFade (Voice& voice) noexcept;
     void releaseVoice (Voice& voice) noexcept;
     bool holdOn() const noexcept;
@@ -155,6 +181,19 @@ private:
     VoiceControls voiceControls;
 
     std::array<Voice, numVoices> voices;
+
+    // The lane groups of the current renderVoices call, and the order in which they and the
+    // voices rendered one at a time take their turns: always by voice index.
+    struct LaneUnit
+    {
+        int group = -1; // -1: the voice below renders on its own
+        int voice = 0;
+    };
+    LanePath lanePath = defaultLanePath();
+    std::array<lanes::VoiceLanes, numVoices / 4> laneGroups;
+    std::array<LaneUnit, numVoices> laneUnits {};
+    int numLaneUnits = 0;
+    LaneCounts laneCounts;
     std::uint64_t voiceCounter = 0;
     int spreadCounter = 0;
     float lastNote = -1.0f;

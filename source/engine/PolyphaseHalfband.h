@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FloatChecks.h"
+#include "engine/lanes/LaneAccess.h"
 
 #include <array>
 #include <cstddef>
@@ -123,6 +124,8 @@ public:
     }
 
 private:
+    friend class vorn::poly::lanes::LaneGather;
+
     halfband::Path<coeffs, 0> even;
     halfband::Path<coeffs, 1> odd;
 };
@@ -151,6 +154,8 @@ public:
     }
 
 private:
+    friend class vorn::poly::lanes::LaneGather;
+
     halfband::Path<coeffs, 0> even;
     halfband::Path<coeffs, 1> odd;
 };
@@ -183,6 +188,8 @@ public:
     }
 
 private:
+    friend class vorn::poly::lanes::LaneGather;
+
     halfband::Path<halfband::quarter, 0> even;
     halfband::Path<halfband::quarter, 1> odd;
     float previous = 0.0f;

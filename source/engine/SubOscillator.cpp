@@ -1,14 +1,11 @@
 #include "engine/SubOscillator.h"
 
-#include <cmath>
-#include <numbers>
+#include "engine/ApproxMath.h"
 
 namespace vorn::poly
 {
 namespace
 {
-constexpr float twoPi = 2.0f * std::numbers::pi_v<float>;
-
 // Residual of a rising step of height 2 at phase 0, within one increment either side.
 float stepResidual (float x, float increment) noexcept
 {
@@ -36,7 +33,7 @@ float SubOscillator::process (float increment, bool square) noexcept
         phase -= 1.0f;
 
     if (! square)
-        return std::sin (twoPi * phase);
+        return approx::sinCycles (phase);
 
     float opposite = phase + 0.5f;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/lanes/LaneAccess.h"
+
 namespace vorn::poly
 {
 /** Sub oscillator: a sine, or a square with polynomial (2-sample polyBLEP) correction of
@@ -15,6 +17,8 @@ public:
     float getPhase() const noexcept { return phase; }
 
 private:
+    friend class vorn::poly::lanes::LaneGather;
+
     float phase = 0.0f;
 };
 } // namespace vorn::poly

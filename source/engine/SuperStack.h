@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/lanes/LaneAccess.h"
+
 #include <array>
 
 namespace vorn::poly
@@ -29,6 +31,8 @@ public:
     float processScalar() noexcept;
 
 private:
+    friend class vorn::poly::lanes::LaneGather;
+
     alignas (16) std::array<float, numLanes> phases {};
     alignas (16) std::array<float, numLanes> increments {};
     alignas (16) std::array<float, numLanes> reciprocals {};

@@ -115,7 +115,7 @@ void PolyEngine::updateVoiceControl (Voice& v, double beatSamples, int numSample
     if (p[pid::lfo1_sync] >= 0.5f)
         lfo1Rate = internalRate / oversampling / beatSamples / divisionBeats (nearestInt (p[pid::lfo1_div]));
     if (std::abs (v.lfo1RateMod) > 0.0f)
-        lfo1Rate *= std::exp2 (4.0f * v.lfo1RateMod);
+        lfo1Rate *= approx::exp2 (4.0f * v.lfo1RateMod);
 
     v.lfo1Phase += (float) (lfo1Rate * dt);
     if (v.lfo1Phase >= 1.0f)
@@ -271,9 +271,10 @@ void PolyEngine::updateVoiceControl (Voice& v, double beatSamples, int numSample
     if (t < v.panPosition || v.panPosition < t)
     {
         v.panPosition = t;
-        const float theta = t < -1.0f ? 0.0f : (t > 1.0f ? std::numbers::pi_v<float> / 2.0f : (t + 1.0f) * std::numbers::pi_v<float> / 4.0f);
-        v.panLeft = std::numbers::sqrt2_v<float> * std::cos (theta);
-        v.panRight = std::numbers::sqrt2_v<float> * std::sin (theta);
+        // The angle in cycles: a quarter turn from hard left to hard right.
+        const float angle = t < -1.0f ? 0.0f : (t > 1.0f ? 0.25f : (t + 1.0f) * 0.125f);
+        v.panLeft = std::numbers::sqrt2_v<float> * approx::cosCycles (angle);
+        v.panRight = std::numbers::sqrt2_v<float> * approx::sinCycles (angle);
     }
 
     const float k = (1.0f + sum[dstAmp]) * (1.0f - (1.0f - v.velocity * v.velocity) * p[pid::amp_vel]) * p[pid::amp_level];

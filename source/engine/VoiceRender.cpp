@@ -18,6 +18,12 @@ constexpr int cutoffInterval = 4;
 
 void PolyEngine::renderVoices (int start, int count, const Transport& transport) noexcept
 {
+    if (lanePath != LanePath::scalar)
+    {
+        renderVoicesInLanes (start, count, transport);
+        return;
+    }
+
     const int internalStart = start * oversampling;
     const int internalCount = count * oversampling;
     const double beatSamples = beatSeconds (transport.bpm) * hostRate;
