@@ -583,9 +583,8 @@ bool VornPolyEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
 bool VornPolyEditor::cancelLearnOnEscape (const juce::KeyPress& key)
 {
     if (key.getKeyCode() != juce::KeyPress::escapeKey || key.getModifiers().isAnyModifierKeyDown()
-        || processor.midiMap->learnTarget.load() < 0)
+        || ! processor.midiMap->cancelLearning())
         return false;
-    processor.midiMap->learnTarget.exchange (-1);
     setStatus ("MIDI LEARN CANCELLED");
     return true;
 }

@@ -22,8 +22,9 @@ bool isLearning (const VornPolyProcessor& processor)
 
 void cancelLearn (VornPolyProcessor& processor, const StatusReporter& report)
 {
-    processor.midiMap->learnTarget.exchange (-1);
-    report ("MIDI LEARN  |  CANCELLED");
+    // A controller may have completed the learning a moment ago: then there is nothing to cancel.
+    if (processor.midiMap->cancelLearning())
+        report ("MIDI LEARN  |  CANCELLED");
 }
 } // namespace
 
