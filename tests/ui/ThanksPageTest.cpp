@@ -216,6 +216,18 @@ TEST_F (ThanksTest, HoveredNameIsDrawnLarger)
     EXPECT_NEAR ((float) hovered / (float) plain, 1.25f, 0.08f);
 }
 
+TEST_F (ThanksTest, NamesAreSetInCapitalsAccentsIncluded)
+{
+    open();
+    juce::StringArray names;
+    for (const auto& item : page.getItems())
+        if (item.style == Page::Item::name)
+            names.add (item.text);
+    EXPECT_TRUE (names.contains (juce::CharPointer_UTF8 ("VESA V\xc3\x84LIM\xc3\x84KI")));
+    for (const auto& name : names)
+        EXPECT_FALSE (name.containsAnyOf (juce::CharPointer_UTF8 ("abcdefghijklmnopqrstuvwxyz\xc3\xa4\xc3\xb6\xc3\xbc\xc3\xa9"))) << name;
+}
+
 TEST (ThanksEntries, EveryNameStandsBesideAWorkAndEveryTextFits)
 {
     ScopedLookAndFeel lookAndFeel;

@@ -8,13 +8,18 @@ namespace
 // work names something anyone can look up: a paper, a book, a library or a typeface.
 const Entry list[] = {
     { featured, "Julius O. Smith III",
-      "Co-author of the paper on band-limited steps behind every edge our oscillators draw, "
-      "and author of books on digital filters and audio signal processing that anyone may read for free." },
+      "Co-author of the paper on alias-free classic analog waveforms that the band-limited edges "
+      "of our oscillators grew from, and author of books on digital filters and audio signal processing that anyone may read for free." },
 
     { heading, "Oscillators", "" },
     { work, "Alias-Free Digital Synthesis of Classic Analog Waveforms, ICMC 1996", "" },
     { person, "Tim Stilson", "" },
     { person, "Julius O. Smith III", "" },
+    { work, "Hard Sync Without Aliasing, ICMC 2001", "" },
+    { person, "Eli Brandt", "" },
+    { work, "Antialiasing Oscillators in Subtractive Synthesis, 2007", "" },
+    { person, "Vesa V\u00e4lim\u00e4ki", "" },
+    { person, "Antti Huovilainen", "" },
 
     { heading, "Filters", "" },
     { work, "The transistor ladder filter", "" },

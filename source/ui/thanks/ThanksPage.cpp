@@ -7,6 +7,21 @@ namespace vorn::thanks
 {
 namespace
 {
+/** Capitals that do not depend on the process's locale: a host in the "C" locale would leave
+    the accented letters of a name like Välimäki small. Latin-1 letters are what the list uses. */
+juce::String capitals (const juce::String& text)
+{
+    juce::String result;
+    result.preallocateBytes (text.getNumBytesAsUTF8());
+    for (auto c : text)
+    {
+        if ((c >= 'a' && c <= 'z') || (c >= 0xe0 && c <= 0xfe && c != 0xf7))
+            c -= 0x20;
+        result += c;
+    }
+    return result;
+}
+
 const juce::String productTitle = "VORN VUZO";
 
 constexpr float startSize = 17.0f, smallestSize = 11.0f, sizeStep = 0.5f;
@@ -285,23 +300,23 @@ bool Page::layout (float size)
         switch (entry.kind)
         {
             case featured:
-                b.add (text.toUpperCase(), engraved (2.1f * size, 0.22f), Item::large, 2.6f * size);
+                b.add (capitals (text), engraved (2.1f * size, 0.22f), Item::large, 2.6f * size);
                 b.add (second, engraved (13.0f, 0.04f), Item::sentence, sentenceHeight (second), sentenceWrap);
                 break;
             case heading:
                 b.y += 18.0f * k;
-                b.add (text.toUpperCase(), engraved (10.5f, 0.6f), Item::smallHeading, 20.0f);
+                b.add (capitals (text), engraved (10.5f, 0.6f), Item::smallHeading, 20.0f);
                 b.y += 8.0f * k;
                 break;
             case work:
                 b.addWork (text);
                 break;
             case person:
-                b.addName (text.toUpperCase());
+                b.addName (capitals (text));
                 break;
             case closing:
                 b.y += 34.0f * k;
-                b.add (text.toUpperCase(), engraved (1.15f * size, 0.16f), Item::large, 1.9f * size);
+                b.add (capitals (text), engraved (1.15f * size, 0.16f), Item::large, 1.9f * size);
                 b.add (second, engraved (13.0f, 0.04f), Item::sentence, 20.0f, sentenceWrap);
                 break;
             default:
