@@ -133,6 +133,27 @@ TEST_F (OrbitPageTest, HelpTextFollowsTheSkin)
     }
 }
 
+TEST_F (OrbitPageTest, EveryLineOfTheHelpIsDrawnDownToTheKeysHint)
+{
+    const auto image = paintImage (page.helpLabel);
+    int bands = 0, lowest = -1;
+    bool inBand = false;
+    for (int y = 0; y < image.getHeight(); ++y)
+    {
+        bool ink = false;
+        for (int x = 0; x < image.getWidth() && ! ink; ++x)
+            ink = image.getPixelAt (x, y).getAlpha() > 100;
+        if (ink && ! inBand)
+            ++bands;
+        if (ink)
+            lowest = y;
+        inBand = ink;
+    }
+    EXPECT_EQ (bands, 5) << "five lines of text, the blank one between them";
+    EXPECT_GT (lowest, image.getHeight() - 12) << "the KEYS hint reaches the bottom of the box";
+    EXPECT_LT (lowest, image.getHeight());
+}
+
 TEST_F (OrbitPageTest, APlanetAddedWithTheMouseIsHeardAndUndoneWithIt)
 {
     Window window (view.host);

@@ -25,11 +25,30 @@ const char* const helpText = "CLICK A RING: ADD A PLANET\n"
 
 void HelpLabel::paint (juce::Graphics& g)
 {
+    // Six lines of help in a box four lines tall: the lines close up (the blank one counts
+    // half) so the last one, the KEYS hint, is never cut off.
+    const auto face = getFont();
+    const auto area = getBorderSize().subtractedFrom (getLocalBounds()).toFloat();
+    const auto lines = juce::StringArray::fromLines (getText());
+    float units = 0.0f;
+    for (const auto& line : lines)
+        units += line.isEmpty() ? 0.5f : 1.0f;
+    const float pitch = std::min (face.getHeight(), area.getHeight() / std::max (units, 1.0f));
+
     g.setColour (palette().textDim);
-    g.setFont (getFont());
-    const auto area = getBorderSize().subtractedFrom (getLocalBounds());
-    g.drawFittedText (getText(), area, getJustificationType(), std::max (1, (int) ((float) area.getHeight() / getFont().getHeight())),
-                      1.0f);
+    g.setFont (face);
+    float y = area.getY();
+    for (const auto& line : lines)
+    {
+        if (line.isEmpty())
+        {
+            y += 0.5f * pitch;
+            continue;
+        }
+        g.drawText (line, area.withY (y).withHeight (face.getHeight()),
+                    getJustificationType().getOnlyHorizontalFlags() | juce::Justification::verticallyCentred, true);
+        y += pitch;
+    }
 }
 
 OrbitPage::OrbitPage (VornPolyProcessor& p)
