@@ -342,7 +342,8 @@ void VornPolyEditor::toggleRandomDock()
     randomDock = makeRandomDock (processor, settingsFile(), random);
     randomDock->onClose = closeLater (this, &VornPolyEditor::closeRandomDock);
     openPanel (*randomDock, randomKey);
-    randomDock->grabKeyboardFocus();
+    if (randomDock->isShowing()) // a host may not have put the editor on screen yet
+        randomDock->grabKeyboardFocus();
 }
 
 void VornPolyEditor::toggleResetPanel()
@@ -358,7 +359,8 @@ void VornPolyEditor::toggleResetPanel()
     resetPanel = makeResetPanel (processor, settingsFile());
     resetPanel->onClose = closeLater (this, &VornPolyEditor::closeResetPanel);
     openPanel (*resetPanel, resetKey);
-    resetPanel->grabKeyboardFocus();
+    if (resetPanel->isShowing()) // a host may not have put the editor on screen yet
+        resetPanel->grabKeyboardFocus();
 }
 
 void VornPolyEditor::toggleHistory()
