@@ -73,18 +73,27 @@ void PolyEngine::renderVoicesInLanes (int start, int count, const Transport& tra
     const double beatSamples = beatSeconds (transport.bpm) * hostRate;
 
     formLaneGroups();
+    bool groups = false;
+    for (int u = 0; u < numLaneUnits; ++u)
+        groups = groups || laneUnits[(size_t) u].group >= 0;
 
     for (int offset = 0; offset < internalCount; offset += controlBlock)
     {
         const int length = std::min (controlBlock, internalCount - offset);
         stepLfo2 (internalStart + offset, length, transport);
 
+        // What the groups' voices share in this block's control update, unless they update
+        // one voice at a time.
+        lanes::ControlSettings settings;
+        const bool inLanes = groups && describeLaneControl (beatSamples, length, settings);
+
         for (int u = 0; u < numLaneUnits; ++u)
         {
             const auto unit = laneUnits[(size_t) u];
             if (unit.group >= 0)
             {
-                renderLaneGroup (laneGroups[(size_t) unit.group], internalStart + offset, length, beatSamples);
+                renderLaneGroup (laneGroups[(size_t) unit.group], internalStart + offset, length, beatSamples,
+                                 inLanes ? &settings : nullptr);
                 continue;
             }
 
@@ -204,19 +213,27 @@ bool PolyEngine::describeLaneBlock (const lanes::VoiceLanes& group, int numSampl
     return first >= 0;
 }
 
-void PolyEngine::renderLaneGroup (lanes::VoiceLanes& group, int internalOffset, int numSamples, double beatSamples) noexcept
+void PolyEngine::renderLaneGroup (lanes::VoiceLanes& group, int internalOffset, int numSamples, double beatSamples,
+                                  const lanes::ControlSettings* control) noexcept
 {
     if (! retireIdleLanes (group))
         return;
 
-    for (int lane = 0; lane < group.width; ++lane)
+    if (control != nullptr)
     {
-        if (! group.live[lane])
-            continue;
-        auto& v = voices[(size_t) group.voice[lane]];
-        LaneGather::scatterForControl (group, lane, v, block.bSeparate);
-        updateVoiceControl (v, beatSamples, numSamples);
-        LaneGather::gatherAfterControl (v, group, lane, block.bSeparate);
+        updateLaneControl (group, *control);
+    }
+    else
+    {
+        for (int lane = 0; lane < group.width; ++lane)
+        {
+            if (! group.live[lane])
+                continue;
+            auto& v = voices[(size_t) group.voice[lane]];
+            LaneGather::scatterForControl (group, lane, v, block.bSeparate);
+            updateVoiceControl (v, beatSamples, numSamples);
+            LaneGather::gatherAfterControl (v, group, lane, block.bSeparate);
+        }
     }
 
     lanes::BlockSettings settings;
