@@ -118,7 +118,6 @@ void PolyEngine::updateLaneControl (lanes::VoiceLanes& group, const lanes::Contr
         auto& v = voices[(size_t) group.voice[lane]];
         v.texture.active = false;
         v.texture.toB = s.textureToB;
-        c.envelopeSource[lane] = (float) group.filterEnvA.value[lane];
         advanceRandomParts (c, lane, v, s);
     }
 
@@ -126,18 +125,21 @@ void PolyEngine::updateLaneControl (lanes::VoiceLanes& group, const lanes::Contr
 
     for (int lane = 0; lane < group.width; ++lane)
     {
-        if (! group.live[lane])
+        const auto work = (std::uint32_t) c.rare[lane];
+        if (! group.live[lane] || work == 0)
             continue;
         auto& v = voices[(size_t) group.voice[lane]];
 
-        setFilter (group.filterA, lane, v.filterA, s.layerA.type, c.resonanceA[lane], c.driveA[lane]);
-        if (s.filterB && ((std::uint32_t) group.flags[lane] & lanes::flagSoundB) != 0)
+        if ((work & lanes::rareFilterA) != 0)
+            setFilter (group.filterA, lane, v.filterA, s.layerA.type, c.resonanceA[lane], c.driveA[lane]);
+        if ((work & lanes::rareFilterB) != 0)
             setFilter (group.filterB, lane, v.filterB, s.layerB.type, c.resonanceB[lane], c.driveB[lane]);
-
-        if (s.superA)
+        if ((work & lanes::rareSuperA) != 0)
             setStack (group.superA, lane, v.osc.superA, c.detuneA[lane], s.superMixA, group.incrementA[lane]);
-        if (s.superB)
+        if ((work & lanes::rareSuperB) != 0)
             setStack (group.superB, lane, v.osc.superB, c.detuneB[lane], s.superMixB, group.incrementB[lane]);
+        if ((work & lanes::rareEnvelopes) == 0)
+            continue;
 
         setEnvelope (group.ampA, lane, v.ampA, s.ampA);
         setEnvelope (group.filterEnvA, lane, v.filterEnvA, s.filterEnvA);

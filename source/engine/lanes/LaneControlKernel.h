@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ApproxMath.h"
+#include "engine/Envelope.h"
 #include "engine/FloatChecks.h"
 #include "engine/ModRouting.h"
 #include "engine/OscillatorPitch.h"
@@ -84,6 +85,30 @@ inline F differing (F a, F b) noexcept
 {
     return (a < b) | (b < a);
 }
+
+/** The lanes whose filter needs Filter::setType or setResonanceAndDrive to do more than keep
+    its settings: a new type or values, a fresh note's path, or drive arriving mid-note. */
+template <typename F>
+inline int filterChanges (const FilterLanes& f, int type, F resonance, F drive) noexcept
+{
+    const F zero (0.0f);
+    const F changed = (F::fromInts (f.type.data()) < F ((float) type)) | (F::fromInts (f.type.data()) > F ((float) type))
+                    | F::nonZero (f.fresh.data()) | andNot (drive > zero, F::nonZero (f.driven.data()))
+                    | differing (resonance, F::load (f.resonance.data())) | differing (drive, F::load (f.drive.data()));
+    return changed.bits();
+}
+
+/** The lanes whose envelope must rebuild its coefficients or change curve. */
+template <typename F>
+inline int envelopeChanges (const EnvelopeLanes& e, const ControlSettings::EnvelopeSet& p) noexcept
+{
+    const F punch = F::nonZero (e.punch.data());
+    const F changed = (p.curve == Envelope::punchCurve ? andNot (allOrNone<F> (true), punch) : punch) | F::nonZero (e.dirty.data())
+                    | differing (F (p.attack), F::load (e.attackSeconds.data())) | differing (F (p.decay), F::load (e.decaySeconds.data()))
+                    | differing (F (p.sustainParam), F::load (e.sustainParam.data()))
+                    | differing (F (p.release), F::load (e.releaseSeconds.data()));
+    return changed.bits();
+}
 } // namespace control
 
 template <typename Simd>
@@ -130,7 +155,9 @@ void updateLaneControl (VoiceLanes& g, const ControlSettings& s) noexcept
 
     // 5-7. Sources and the matrix.
     const F velocity = load (c.velocity), noteOffset = load (c.noteOffset);
-    const F sources[numSources] = { zero, lfo1, F (s.lfo2), load (c.envelopeSource), velocity, noteOffset / F (48.0f),
+    using D = typename Simd::D;
+    const F envelope = D::load (g.filterEnvA.value.data()).toFloats();
+    const F sources[numSources] = { zero, lfo1, F (s.lfo2), envelope, velocity, noteOffset / F (48.0f),
                                     load (c.noteRandom), F (s.modWheel), F (s.pressure), F (s.bend) };
     F sum[numDestinations];
     for (auto& d : sum)
@@ -304,6 +331,28 @@ void updateLaneControl (VoiceLanes& g, const ControlSettings& s) noexcept
     // 20.
     for (auto& f : c.firstUpdate.v)
         f = 0;
+
+    // What is left for scalar code, lane by lane.
+    int rare[5] = { filterChanges (g.filterA, s.layerA.type, a.resonance, a.drive), 0, 0, 0, 0 };
+    if (s.filterB)
+        rare[1] = filterChanges (g.filterB, s.layerB.type, load (c.resonanceB), load (c.driveB)) & bitsSoundB;
+    if (s.superA)
+        rare[2] = (differing (load (c.detuneA), load (g.superA.lastDetune)) | differing (F (s.superMixA), load (g.superA.lastMix))).bits();
+    if (s.superB)
+        rare[3] = (differing (load (c.detuneB), load (g.superB.lastDetune)) | differing (F (s.superMixB), load (g.superB.lastMix))).bits();
+    rare[4] = envelopeChanges<F> (g.ampA, s.ampA) | envelopeChanges<F> (g.filterEnvA, s.filterEnvA);
+    if (! s.link)
+        rare[4] |= envelopeChanges<F> (g.ampB, s.ampB) | envelopeChanges<F> (g.filterEnvB, s.filterEnvB);
+    else
+        rare[4] |= ((D::load (g.ampB.stage.data()).toFloats() > zero) | (D::load (g.filterEnvB.stage.data()).toFloats() > zero)).bits();
+
+    for (int lane = 0; lane < F::width; ++lane)
+    {
+        std::uint32_t work = 0;
+        for (int i = 0; i < 5; ++i)
+            work |= ((rare[i] >> lane) & 1) != 0 ? 1u << i : 0u;
+        c.rare[lane] = (std::int32_t) work;
+    }
 }
 
 /** SuperStack::setParameters' increments for the lanes whose base increment moved (those

@@ -110,8 +110,18 @@ struct ControlLanes
     Floats panPosition, panLeft, panRight;
     Ints firstUpdate;
 
-    Floats envelopeSource; // filter envelope A's output, a matrix source
     Floats resonanceA, driveA, resonanceB, driveB, detuneA, detuneB;
+    Ints rare; // the RareWork a lane needs after the vector update
+};
+
+/** Per-lane work after the vector control update that scalar code does on the voice. */
+enum RareWork : std::uint32_t
+{
+    rareFilterA = 1u << 0,
+    rareFilterB = 1u << 1,
+    rareSuperA = 1u << 2,
+    rareSuperB = 1u << 3,
+    rareEnvelopes = 1u << 4
 };
 
 /** Per-lane switches that the vector code needs alike in every lane of a group. */
