@@ -34,17 +34,23 @@ public:
             steady = steadySustain;
         else if ((stageBits (idle) & liveBits) == liveBits)
             steady = steadyIdle;
+
+        // A steady block outputs one value throughout.
+        steadyOutput = (steady == steadySustain ? sustain : value).toFloats();
     }
 
     /** One sample: the new value as the envelope outputs it. */
     F next() noexcept
     {
+        if (steady == moving)
+        {
+            advance();
+            return value.toFloats();
+        }
+
         if (steady == steadySustain)
             value = sustain;
-        else if (steady != steadyIdle)
-            advance();
-
-        return value.toFloats();
+        return steadyOutput;
     }
 
     /** The lanes whose stage is `s`, as bits. */
@@ -94,5 +100,6 @@ private:
     const D target, threshold;
     const bool oneSidedDecay;
     Steady steady = moving;
+    F steadyOutput;
 };
 } // namespace vorn::poly::lanes

@@ -106,15 +106,24 @@ void PolyEngine::renderVoicesInLanes (int start, int count, const Transport& tra
     for (int u = 0; u < numLaneUnits; ++u)
         groups = groups || laneUnits[(size_t) u].group >= 0;
 
+    // What the groups' voices share in their control updates, unless they update one voice
+    // at a time: the same for every control block of the call but for LFO 2 and a short
+    // last block.
+    lanes::ControlSettings settings;
+    bool inLanes = false;
+    int describedLength = 0;
+
     for (int offset = 0; offset < internalCount; offset += controlBlock)
     {
         const int length = std::min (controlBlock, internalCount - offset);
         stepLfo2 (internalStart + offset, length, transport);
 
-        // What the groups' voices share in this block's control update, unless they update
-        // one voice at a time.
-        lanes::ControlSettings settings;
-        const bool inLanes = groups && describeLaneControl (beatSamples, length, settings);
+        if (groups && length != describedLength)
+        {
+            inLanes = describeLaneControl (beatSamples, length, settings);
+            describedLength = length;
+        }
+        settings.lfo2 = lfo2Value;
 
         for (int u = 0; u < numLaneUnits; ++u)
         {
@@ -270,11 +279,12 @@ void PolyEngine::renderLaneGroup (lanes::VoiceLanes& group, int internalOffset, 
     {
         // The noise each voice would draw sample by sample, drawn ahead; the generators are
         // put back if the block goes to the scalar code after all.
-        alignas (32) float white[lanes::maxBlock * lanes::maxWidth] {};
+        alignas (32) float white[lanes::maxBlock * lanes::maxWidth];
         std::array<juce::int64, lanes::maxWidth> seeds {};
         const bool noise = (settings.flags & lanes::flagLevelNoise) != 0;
         if (noise)
         {
+            std::fill (std::begin (white), std::end (white), 0.0f);
             for (int lane = 0; lane < group.width; ++lane)
             {
                 if (! group.live[lane])
