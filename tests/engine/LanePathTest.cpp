@@ -70,10 +70,11 @@ struct EngineRender
 
 /** The engine alone on a patch, with a fixed seed. */
 EngineRender renderEngine (const ParamValues& values, const std::vector<vorn::test::TimedMidi>& events, int numSamples,
-                           LanePath path, int block = blockSize)
+                           LanePath path, int block = blockSize, const vorn::poly::TextureSample* texture = nullptr)
 {
     vorn::poly::PolyEngine engine;
     engine.prepare (rate, block);
+    engine.setTexture (texture);
     engine.setParameters (values);
     engine.setRandomSeed (7);
     engine.setLanePath (path);
@@ -201,4 +202,34 @@ TEST (LanePaths, ThirtyTwoVoicesRepeatToTheBitAndStayInLanes)
         EXPECT_EQ (maxDifference (first.audio, renderEngine (v, events, 48000, LanePath::scalar).audio), 0.0f);
         EXPECT_LT ((double) first.counts.scalar, 0.02 * (double) first.counts.vector) << "group blocks left to the scalar code";
     }
+}
+
+TEST (LanePaths, GroupsWithTextureGrainsRenderAsTheScalarPathDoes)
+{
+    const auto path = pathUnderTest();
+    if (path == LanePath::scalar)
+        GTEST_SKIP() << "the scalar path is the reference";
+
+    // Grains keep a group's control update and render voice by voice; the oscillators and
+    // modulation around them carry on from and into the lanes.
+    vorn::poly::TextureSample texture;
+    texture.sampleRate = rate;
+    texture.data.resize (48000);
+    for (size_t i = 0; i < texture.data.size(); ++i)
+        texture.data[i] = 0.7f * std::sin (0.05f * (float) i) * std::sin (0.0007f * (float) i);
+
+    auto v = vorn::poly::defaultParamValues();
+    v[pid::voice_count] = 1.0f;
+    v[pid::tex_level] = 0.5f;
+    v[pid::tex_density] = 0.6f;
+    v[pid::mod1_src] = 1.0f;
+    v[pid::mod1_dst] = 11.0f;
+    v[pid::mod1_amt] = 0.4f;
+    v[pid::macro_evolve] = 1.0f;
+    const auto events = chordOf (12, 45, 2, 25000);
+
+    const auto scalar = renderEngine (v, events, 40000, LanePath::scalar, blockSize, &texture);
+    const auto lanes = renderEngine (v, events, 40000, path, blockSize, &texture);
+    EXPECT_EQ (maxDifference (scalar.audio, lanes.audio), 0.0f);
+    EXPECT_GT (vorn::test::peakOf (lanes.audio), 0.05f);
 }

@@ -53,6 +53,9 @@ public:
         return steadyOutput;
     }
 
+    /** Every live lane holds its value through the block (sustain or idle). */
+    bool isSteady() const noexcept { return steady != moving; }
+
     /** The lanes whose stage is `s`, as bits. */
     int stageBits (double s) const noexcept { return (stage == D (s)).bits(); }
 
