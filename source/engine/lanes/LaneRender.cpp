@@ -4,7 +4,6 @@
 #include "engine/lanes/LaneKernels.h"
 
 #include <algorithm>
-
 #include <xmmintrin.h>
 
 // The voices side by side: busy voices are packed into groups of four or eight lanes, which
