@@ -21,9 +21,6 @@ public:
         : value (D::load (e.value.data())),
           stage (D::load (e.stage.data())),
           sustain (D::load (e.sustain.data())),
-          attackCoeff (D::load (e.attackCoeff.data())),
-          decayCoeff (D::load (e.decayCoeff.data())),
-          releaseCoeff (D::load (e.releaseCoeff.data())),
           target (punch ? 1.5 : 1.25),
           threshold ((double) (punch ? 1.0e-4f : 1.0e-5f)),
           oneSidedDecay (punch)
@@ -35,8 +32,16 @@ public:
         else if ((stageBits (idle) & liveBits) == liveBits)
             steady = steadyIdle;
 
-        // A steady block outputs one value throughout.
-        steadyOutput = (steady == steadySustain ? sustain : value).toFloats();
+        // A steady block outputs one value throughout; only a moving one needs its rates.
+        if (steady != moving)
+        {
+            steadyOutput = (steady == steadySustain ? sustain : value).toFloats();
+            return;
+        }
+
+        attackCoeff = D::load (e.attackCoeff.data());
+        decayCoeff = D::load (e.decayCoeff.data());
+        releaseCoeff = D::load (e.releaseCoeff.data());
     }
 
     /** One sample: the new value as the envelope outputs it. */
@@ -99,7 +104,8 @@ private:
     }
 
     D value, stage;
-    const D sustain, attackCoeff, decayCoeff, releaseCoeff;
+    const D sustain;
+    D attackCoeff, decayCoeff, releaseCoeff;
     const D target, threshold;
     const bool oneSidedDecay;
     Steady steady = moving;
