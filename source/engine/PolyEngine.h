@@ -163,7 +163,10 @@ private:
     // Voices in vector lanes (lanes/LaneRender.cpp).
     void renderVoicesInLanes (int start, int count, const Transport& transport) noexcept;
     void formLaneGroups() noexcept;
-    void renderLaneGroup (lanes::VoiceLanes& group, int internalOffset, int numSamples, double beatSamples) noexcept;
+    void renderLaneGroup (lanes::VoiceLanes& group, int internalOffset, int numSamples, double beatSamples,
+                          const lanes::ControlSettings* control) noexcept;
+    bool describeLaneControl (double beatSamples, int numSamples, lanes::ControlSettings& settings) const noexcept;
+    void updateLaneControl (lanes::VoiceLanes& group, const lanes::ControlSettings& settings) noexcept;
     bool describeLaneBlock (const lanes::VoiceLanes& group, int numSamples, lanes::BlockSettings& settings) const noexcept;
     bool retireIdleLanes (lanes::VoiceLanes& group) noexcept;
     void scatterLanes (lanes::VoiceLanes& group) noexcept;

@@ -18,7 +18,6 @@ namespace
 constexpr std::array<float, SuperStack::numLanes> laneSpread { -1.0f, -0.62f, -0.31f, 0.0f, 0.29f, 0.6f, 1.0f, 0.0f };
 constexpr int centreLane = 3;
 constexpr int silentLane = 7;
-constexpr float maxIncrement = 0.45f;
 
 #if VORN_SUPER_SSE
 /** Four floats in one SSE register. */

@@ -17,6 +17,9 @@ class SuperStack
 public:
     static constexpr int numLanes = 8;
 
+    /** The fastest a lane may run, in cycles per sample. */
+    static constexpr float maxIncrement = 0.45f;
+
     /** Recomputes ratios and gains when detune or mix changed, and the lane increments when
         either of those or the base increment changed. */
     void setParameters (float detune, float mix, float baseIncrement) noexcept;

@@ -1,4 +1,5 @@
 #include "engine/Lfo.h"
+#include "engine/ModRouting.h"
 #include "engine/OscillatorPitch.h"
 #include "engine/PolyEngine.h"
 #include "engine/Tempo.h"
@@ -13,47 +14,7 @@ namespace vorn::poly
 {
 namespace
 {
-enum Source
-{
-    srcOff,
-    srcLfo1,
-    srcLfo2,
-    srcEnv2,
-    srcVelocity,
-    srcKey,
-    srcRandom,
-    srcModWheel,
-    srcPressure,
-    srcBend,
-    numSources
-};
-
-enum Destination
-{
-    dstOff,
-    dstPitch,
-    dstAPitch,
-    dstBPitch,
-    dstAShape,
-    dstBShape,
-    dstPulseWidth,
-    dstFm,
-    dstBLevel,
-    dstDetune,
-    dstNoise,
-    dstCutoff,
-    dstReso,
-    dstDrive,
-    dstAmp,
-    dstPan,
-    dstLfo1Rate,
-    dstACutoff,
-    dstBCutoff,
-    dstTexPosition,
-    dstFmBToA,
-    dstFeedback,
-    numDestinations
-};
+using namespace mod;
 
 constexpr float walkRates[] = { 0.071f, 0.113f, 0.167f };
 constexpr int slotParams[8] = { pid::mod1_src, pid::mod2_src, pid::mod3_src, pid::mod4_src,
@@ -296,5 +257,129 @@ void PolyEngine::updateVoiceControl (Voice& v, double beatSamples, int numSample
 
     // 20.
     v.firstUpdate = false;
+}
+} // namespace vorn::poly
+
+namespace vorn::poly
+{
+bool PolyEngine::describeLaneControl (double beatSamples, int numSamples, lanes::ControlSettings& s) const noexcept
+{
+    const auto& p = values;
+    const auto& c = voiceControls;
+    const double internalRate = getInternalRate();
+
+    // Texture grains and hard sync's offsets stay with the voice-by-voice update.
+    const TextureSample* sample = currentTexture;
+    const int frames = sample != nullptr ? sample->numFrames() : 0;
+    if ((frames > minTextureFrames && p[pid::tex_level] > 0.0f) || p[pid::osc_b_sync] >= 0.5f || ! (internalRate > 0.0))
+        return false;
+
+    const float dt = (float) (numSamples / internalRate);
+    s.numSamples = numSamples;
+    s.dt = dt;
+    s.rate = (float) internalRate;
+
+    const float glide = p[pid::glide];
+    s.glides = glide > 0.0f;
+    s.glideCoefficient = s.glides ? 1.0f - std::exp (-3.0f * dt / glide) : 0.0f;
+    s.wanderChance = 1.3f * dt;
+    s.wanderCoefficient = std::min (0.9f * dt, 1.0f);
+    for (size_t k = 0; k < std::size (walkRates); ++k)
+    {
+        s.walkStep[k] = walkRates[k] * dt;
+        s.walkCoefficient[k] = std::min (3.0f * walkRates[k] * dt, 1.0f);
+    }
+    s.evolve = c.evolve;
+
+    s.lfo1Rate = p[pid::lfo1_rate];
+    if (p[pid::lfo1_sync] >= 0.5f)
+        s.lfo1Rate = internalRate / oversampling / beatSamples / divisionBeats (nearestInt (p[pid::lfo1_div]));
+    s.lfo1Fade = p[pid::lfo1_fade];
+    s.lfo1Wave = nearestInt (p[pid::lfo1_wave]);
+    s.lfo2 = lfo2Value;
+    s.modWheel = modWheel;
+    s.pressure = pressure;
+    s.bend = bend;
+
+    s.numSlots = 0;
+    for (int slot : slotParams)
+    {
+        const int src = nearestInt (p[(size_t) slot]);
+        const int dst = nearestInt (p[(size_t) slot + 1]);
+        if (src >= 1 && src < numSources && dst >= 1 && dst < numDestinations)
+            s.slots[s.numSlots++] = { src, dst, p[(size_t) slot + 2] };
+    }
+
+    s.drift = p[pid::drift];
+    s.bendSemitones = bend * (float) nearestInt (p[pid::bend_range]);
+    s.octaveA = 12.0f * p[pid::osc_a_oct];
+    s.semitonesA = p[pid::osc_a_semi];
+    s.fineA = p[pid::osc_a_fine] / 100.0f;
+    const float ratio = oscBRatio (nearestInt (p[pid::osc_b_ratio]));
+    s.ratioB = ratio > 0.0f;
+    s.ratioSemitonesB = s.ratioB ? 12.0f * std::log2 (ratio) : 0.0f;
+    s.octaveB = 12.0f * p[pid::osc_b_oct];
+    s.semitonesB = p[pid::osc_b_semi];
+    s.fineB = p[pid::osc_b_fine] / 100.0f;
+    s.bOn = p[pid::osc_b_on] >= 0.5f;
+    s.fmBToA = p[pid::fm_b_a];
+    s.subOn = p[pid::sub_level] > 0.0f;
+    s.subDrop = nearestInt (p[pid::sub_oct]) >= 1 ? 24.0f : 12.0f;
+
+    s.shapeA = p[pid::osc_a_shape];
+    s.shapeB = p[pid::osc_b_shape];
+    s.widthA = p[pid::osc_a_pw];
+    s.widthB = p[pid::osc_b_pw];
+    s.superA = p[pid::osc_a_super] >= 0.5f;
+    s.superB = p[pid::osc_b_super] >= 0.5f;
+    s.detuneA = p[pid::osc_a_detune];
+    s.detuneB = p[pid::osc_b_detune];
+    s.superMixA = c.superMixA;
+    s.superMixB = c.superMixB;
+    s.fmAToB = p[pid::osc_b_fm];
+    s.feedbackA = p[pid::fm_feedback_a];
+    s.feedbackB = p[pid::fm_feedback_b];
+    s.levelA = p[pid::osc_a_on] >= 0.5f ? p[pid::osc_a_level] : 0.0f;
+    s.levelB = p[pid::osc_b_level];
+    s.levelSub = p[pid::sub_level];
+    s.levelNoise = p[pid::noise_level];
+    s.noiseColour = p[pid::noise_color];
+    s.subSquare = nearestInt (p[pid::sub_shape]) == 1;
+    s.subToB = nearestInt (p[pid::sub_layer]) == 1;
+    s.noiseToB = nearestInt (p[pid::noise_layer]) == 1;
+    s.textureToB = nearestInt (p[pid::tex_layer]) == 1;
+
+    s.smoothing = std::min (cutoffSmoothingPerSecond * dt, 1.0f);
+    s.walkCutoff = 1.2f * c.evolve;
+    s.toneOctaves = c.toneOctaves;
+    s.filterB = block.bSeparate;
+    s.link = block.link;
+    const auto layer = [&] (const FilterSettings& f, float drive)
+    {
+        return lanes::ControlSettings::FilterLayer { std::clamp (nearestInt (p[(size_t) f.type]), 0, 4), c.*f.logCutoff, p[(size_t) f.key],
+                                                     p[(size_t) f.vel], p[(size_t) f.env] * envelopeOctaves, p[(size_t) f.reso], drive };
+    };
+    s.layerA = layer (filterA, c.driveA);
+    s.layerB = s.link ? layer (filterA, c.driveA) : layer (filterB, c.driveB);
+
+    const auto envelope = [&] (float attack, int decay, int sustain, float release, int curve)
+    {
+        const float level = p[(size_t) sustain];
+        const int shape = nearestInt (p[(size_t) curve]);
+        const float clamped = level > 0.0f ? std::min (level, 1.0f) : 0.0f;
+        return lanes::ControlSettings::EnvelopeSet { attack, p[(size_t) decay], level, release,
+                                                     shape == Envelope::punchCurve ? level : clamped, shape };
+    };
+    s.ampA = envelope (c.ampAttackA, pid::env1_decay, pid::env1_sustain, c.ampReleaseA, pid::env1_curve);
+    s.filterEnvA = envelope (c.filterAttackA, pid::env2_decay, pid::env2_sustain, c.filterReleaseA, pid::env2_curve);
+    s.ampB = envelope (c.ampAttackB, pid::env1_b_decay, pid::env1_b_sustain, c.ampReleaseB, pid::env1_b_curve);
+    s.filterEnvB = envelope (c.filterAttackB, pid::env2_b_decay, pid::env2_b_sustain, c.filterReleaseB, pid::env2_b_curve);
+
+    s.voiceSpread = c.voiceSpread;
+    s.unisonSpread = c.unisonSpread;
+    s.walkPan = 0.35f * c.evolve;
+    s.ampVelocity = p[pid::amp_vel];
+    s.ampLevel = p[pid::amp_level];
+    return true;
 }
 } // namespace vorn::poly

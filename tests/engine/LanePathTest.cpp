@@ -70,10 +70,11 @@ struct EngineRender
 
 /** The engine alone on a patch, with a fixed seed. */
 EngineRender renderEngine (const ParamValues& values, const std::vector<vorn::test::TimedMidi>& events, int numSamples,
-                           LanePath path, int block = blockSize)
+                           LanePath path, int block = blockSize, const vorn::poly::TextureSample* texture = nullptr)
 {
     vorn::poly::PolyEngine engine;
     engine.prepare (rate, block);
+    engine.setTexture (texture);
     engine.setParameters (values);
     engine.setRandomSeed (7);
     engine.setLanePath (path);
@@ -121,6 +122,8 @@ std::vector<Sound> sounds()
         { "LINK off, PUNCH curves, B on LP 12", [] (ParamValues& v) { v[pid::osc_b_on] = 1.0f; v[pid::layer_b_link] = 0.0f; v[pid::filter_b_type] = 1.0f; v[pid::env1_curve] = 1.0f; v[pid::env2_b_curve] = 1.0f; v[pid::env1_b_attack] = 0.3f; v[pid::env1_b_release] = 0.05f; } },
         { "modulation on cutoff, pan, pitch and B level", [] (ParamValues& v) { v[pid::osc_b_on] = 1.0f; v[pid::layer_b_link] = 0.0f; v[pid::mod1_src] = 1.0f; v[pid::mod1_dst] = 11.0f; v[pid::mod1_amt] = 0.6f; v[pid::mod2_src] = 2.0f; v[pid::mod2_dst] = 15.0f; v[pid::mod2_amt] = 0.8f; v[pid::mod3_src] = 4.0f; v[pid::mod3_dst] = 8.0f; v[pid::mod3_amt] = -0.9f; v[pid::mod4_src] = 6.0f; v[pid::mod4_dst] = 1.0f; v[pid::mod4_amt] = 0.1f; v[pid::macro_evolve] = 1.0f; } },
         { "LFO on resonance and drive, ladder and LP 12 on B", [] (ParamValues& v) { v[pid::filter_drive] = 0.4f; v[pid::lfo1_rate] = 6.0f; v[pid::mod1_src] = 1.0f; v[pid::mod1_dst] = 12.0f; v[pid::mod1_amt] = 0.5f; v[pid::mod2_src] = 1.0f; v[pid::mod2_dst] = 13.0f; v[pid::mod2_amt] = 0.3f; v[pid::osc_b_on] = 1.0f; v[pid::layer_b_link] = 0.0f; v[pid::filter_b_type] = 1.0f; } },
+        { "S&H LFO 1 synced and fading in, on its own rate and SUPER A's spread; SMOOTH filter curve", [] (ParamValues& v) { v[pid::lfo1_wave] = 4.0f; v[pid::lfo1_sync] = 1.0f; v[pid::lfo1_fade] = 0.3f; v[pid::mod1_src] = 1.0f; v[pid::mod1_dst] = 16.0f; v[pid::mod1_amt] = 0.5f; v[pid::osc_a_super] = 1.0f; v[pid::mod2_src] = 1.0f; v[pid::mod2_dst] = 9.0f; v[pid::mod2_amt] = 0.7f; v[pid::env2_curve] = 0.0f; } },
+        { "drift LFO 1 on B at a ratio, sub two octaves down, WIDTH, key on noise", [] (ParamValues& v) { v[pid::lfo1_wave] = 5.0f; v[pid::lfo1_rate] = 3.0f; v[pid::osc_b_on] = 1.0f; v[pid::osc_b_ratio] = 5.0f; v[pid::mod1_src] = 1.0f; v[pid::mod1_dst] = 3.0f; v[pid::mod1_amt] = 0.05f; v[pid::sub_level] = 0.4f; v[pid::sub_oct] = 1.0f; v[pid::macro_width] = 1.0f; v[pid::amp_vel] = 1.0f; v[pid::macro_evolve] = 1.0f; v[pid::noise_level] = 0.1f; v[pid::mod2_src] = 5.0f; v[pid::mod2_dst] = 10.0f; v[pid::mod2_amt] = 0.2f; } },
         { "drive from velocity (some voices undriven), glide, short release", [] (ParamValues& v) { v[pid::filter_drive] = 0.25f; v[pid::mod1_src] = 4.0f; v[pid::mod1_dst] = 13.0f; v[pid::mod1_amt] = -0.5f; v[pid::glide] = 0.05f; v[pid::env1_release] = 0.01f; }, false },
     };
 }
@@ -199,4 +202,34 @@ TEST (LanePaths, ThirtyTwoVoicesRepeatToTheBitAndStayInLanes)
         EXPECT_EQ (maxDifference (first.audio, renderEngine (v, events, 48000, LanePath::scalar).audio), 0.0f);
         EXPECT_LT ((double) first.counts.scalar, 0.02 * (double) first.counts.vector) << "group blocks left to the scalar code";
     }
+}
+
+TEST (LanePaths, GroupsWithTextureGrainsRenderAsTheScalarPathDoes)
+{
+    const auto path = pathUnderTest();
+    if (path == LanePath::scalar)
+        GTEST_SKIP() << "the scalar path is the reference";
+
+    // Grains keep a group's control update and render voice by voice; the oscillators and
+    // modulation around them carry on from and into the lanes.
+    vorn::poly::TextureSample texture;
+    texture.sampleRate = rate;
+    texture.data.resize (48000);
+    for (size_t i = 0; i < texture.data.size(); ++i)
+        texture.data[i] = 0.7f * std::sin (0.05f * (float) i) * std::sin (0.0007f * (float) i);
+
+    auto v = vorn::poly::defaultParamValues();
+    v[pid::voice_count] = 1.0f;
+    v[pid::tex_level] = 0.5f;
+    v[pid::tex_density] = 0.6f;
+    v[pid::mod1_src] = 1.0f;
+    v[pid::mod1_dst] = 11.0f;
+    v[pid::mod1_amt] = 0.4f;
+    v[pid::macro_evolve] = 1.0f;
+    const auto events = chordOf (12, 45, 2, 25000);
+
+    const auto scalar = renderEngine (v, events, 40000, LanePath::scalar, blockSize, &texture);
+    const auto lanes = renderEngine (v, events, 40000, path, blockSize, &texture);
+    EXPECT_EQ (maxDifference (scalar.audio, lanes.audio), 0.0f);
+    EXPECT_GT (vorn::test::peakOf (lanes.audio), 0.05f);
 }

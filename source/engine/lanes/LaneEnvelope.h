@@ -21,9 +21,6 @@ public:
         : value (D::load (e.value.data())),
           stage (D::load (e.stage.data())),
           sustain (D::load (e.sustain.data())),
-          attackCoeff (D::load (e.attackCoeff.data())),
-          decayCoeff (D::load (e.decayCoeff.data())),
-          releaseCoeff (D::load (e.releaseCoeff.data())),
           target (punch ? 1.5 : 1.25),
           threshold ((double) (punch ? 1.0e-4f : 1.0e-5f)),
           oneSidedDecay (punch)
@@ -34,18 +31,35 @@ public:
             steady = steadySustain;
         else if ((stageBits (idle) & liveBits) == liveBits)
             steady = steadyIdle;
+
+        // A steady block outputs one value throughout; only a moving one needs its rates.
+        if (steady != moving)
+        {
+            steadyOutput = (steady == steadySustain ? sustain : value).toFloats();
+            return;
+        }
+
+        attackCoeff = D::load (e.attackCoeff.data());
+        decayCoeff = D::load (e.decayCoeff.data());
+        releaseCoeff = D::load (e.releaseCoeff.data());
     }
 
     /** One sample: the new value as the envelope outputs it. */
     F next() noexcept
     {
+        if (steady == moving)
+        {
+            advance();
+            return value.toFloats();
+        }
+
         if (steady == steadySustain)
             value = sustain;
-        else if (steady != steadyIdle)
-            advance();
-
-        return value.toFloats();
+        return steadyOutput;
     }
+
+    /** Every live lane holds its value through the block (sustain or idle). */
+    bool isSteady() const noexcept { return steady != moving; }
 
     /** The lanes whose stage is `s`, as bits. */
     int stageBits (double s) const noexcept { return (stage == D (s)).bits(); }
@@ -90,9 +104,11 @@ private:
     }
 
     D value, stage;
-    const D sustain, attackCoeff, decayCoeff, releaseCoeff;
+    const D sustain;
+    D attackCoeff, decayCoeff, releaseCoeff;
     const D target, threshold;
     const bool oneSidedDecay;
     Steady steady = moving;
+    F steadyOutput;
 };
 } // namespace vorn::poly::lanes

@@ -87,7 +87,7 @@ public:
         svfCoefficients (changedG, newG, secondStageDamping, b1, b2, b3);
     }
 
-    F process (F x) noexcept
+    [[gnu::always_inline]] F process (F x) noexcept
     {
         if (! driven)
         {

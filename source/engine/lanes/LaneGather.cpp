@@ -204,6 +204,46 @@ struct LaneGather::Fields
         io (lanes.lastBaseIncrement, s.lastBaseIncrement);
     }
 
+    /** The modulation state the control update carries from block to block. */
+    template <bool toLanes, typename L, typename V>
+    static void modulation (const Mover<toLanes>& io, L& c, V& v) noexcept
+    {
+        io (c.currentPitch, v.currentPitch);
+        io (c.wander, v.wander);
+        io (c.wanderTarget, v.wanderTarget);
+        for (size_t k = 0; k < v.walks.size(); ++k)
+        {
+            io (c.walkValue[k], v.walks[k].value);
+            io (c.walkTarget[k], v.walks[k].target);
+            io (c.walkPhase[k], v.walks[k].phase);
+        }
+        io (c.lfo1Phase, v.lfo1Phase);
+        io (c.lfo1Hold, v.lfo1Hold);
+        io (c.lfo1DriftStart, v.lfo1DriftStart);
+        io (c.lfo1DriftTarget, v.lfo1DriftTarget);
+        io (c.lfo1FadeTimer, v.lfo1FadeTimer);
+        io (c.lfo1RateMod, v.lfo1RateMod);
+        io (c.lfo1Value, v.lfo1Value);
+        io (c.panPosition, v.panPosition);
+        io (c.panLeft, v.panLeft);
+        io (c.panRight, v.panRight);
+        io (c.firstUpdate, v.firstUpdate);
+    }
+
+    /** The note's own values, which only the voice changes. */
+    static void note (const Mover<true>& io, ControlLanes& c, const Voice& v) noexcept
+    {
+        io (c.targetPitch, v.targetPitch);
+        io (c.velocity, v.velocity);
+        io (c.noteRandom, v.noteRandom);
+        const float offset = (float) v.note - 60.0f;
+        io (c.noteOffset, offset);
+        io (c.driftOffset, v.driftOffset);
+        io (c.unisonDetune, v.unisonDetune);
+        io (c.unisonPosition, v.unisonPosition);
+        io (c.spreadPosition, v.spreadPosition);
+    }
+
     template <bool toLanes, typename L, typename V>
     static void voice (const Mover<toLanes>& io, L& lanes, V& v) noexcept
     {
@@ -258,6 +298,7 @@ struct LaneGather::Fields
         io (lanes.gainStepL, v.gainStepL);
         io (lanes.gainStepR, v.gainStepR);
         io (lanes.fadeCounter, v.fadeCounter);
+        modulation (io, lanes.control, v);
     }
 
     // The control update's share of a voice, in two parts. The first is the state both the
@@ -363,6 +404,7 @@ struct LaneGather::Fields
         io (lanes.dcOutB, v.dcBlockB.previousOut);
         io (lanes.gainL, v.gainL);
         io (lanes.gainR, v.gainR);
+        modulation (io, lanes.control, v);
     }
 
     template <typename V>
@@ -468,13 +510,29 @@ std::uint32_t flagsOf (const Voice& v) noexcept
 
 void LaneGather::gather (const Voice& voice, VoiceLanes& lanes, int lane) noexcept
 {
-    Fields::voice (Mover<true> { lane }, lanes, voice);
+    const Mover<true> io { lane };
+    Fields::voice (io, lanes, voice);
+    Fields::note (io, lanes.control, voice);
     lanes.flags[lane] = (std::int32_t) flagsOf (voice);
 }
 
 void LaneGather::scatter (const VoiceLanes& lanes, int lane, Voice& voice) noexcept
 {
     Fields::voice (Mover<false> { lane }, lanes, voice);
+
+    // The switches the control update set in the lanes.
+    const auto flags = (std::uint32_t) lanes.flags[lane];
+    auto& c = voice.osc.controls;
+    const auto has = [flags] (std::uint32_t bit) { return (flags & bit) != 0; };
+    c.superA = has (flagSuperA);
+    c.superB = has (flagSuperB);
+    c.syncOn = has (flagSync);
+    c.subSquare = has (flagSubSquare);
+    c.subToB = has (flagSubToB);
+    c.noiseToB = has (flagNoiseToB);
+    c.tickA = has (flagTickA);
+    c.tickB = has (flagTickB);
+    voice.bHasSound = has (flagSoundB);
 }
 
 void LaneGather::scatterForControl (const VoiceLanes& lanes, int lane, Voice& voice, bool layerBFilter) noexcept

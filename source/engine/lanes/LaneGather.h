@@ -13,8 +13,9 @@ public:
     static void gather (const Voice& voice, VoiceLanes& lanes, int lane) noexcept;
     static void scatter (const VoiceLanes& lanes, int lane, Voice& voice) noexcept;
 
-    /** Around a voice's control update inside a group: the state the update reads goes to
-        the voice, and everything it may have set comes back. Much less than a whole voice;
+    /** Around a voice's control update inside a group whose update runs voice by voice
+        (texture grains, hard sync): the state the update reads goes to the voice, and
+        everything it may have set comes back. Much less than a whole voice;
         `layerBFilter` includes filter B, which the update only touches when B is separate. */
     static void scatterForControl (const VoiceLanes& lanes, int lane, Voice& voice, bool layerBFilter) noexcept;
     static void gatherAfterControl (Voice& voice, VoiceLanes& lanes, int lane, bool layerBFilter) noexcept;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/lanes/LaneControl.h"
 #include "engine/lanes/VoiceLanes.h"
 
 #include <cstdint>
@@ -29,18 +30,28 @@ struct BlockSettings
 /** The vector render of one block, built once per instruction set. */
 using RenderBlock = bool (*) (VoiceLanes&, const BlockSettings&) noexcept;
 
+/** A group's control update in the vector code, and the SUPER increments that follow the
+    per-lane scalar work; built once per instruction set. */
+using UpdateControl = void (*) (VoiceLanes&, const ControlSettings&) noexcept;
+
 namespace sse
 {
 bool renderBlock (VoiceLanes& lanes, const BlockSettings& settings) noexcept;
+void updateControl (VoiceLanes& lanes, const ControlSettings& settings) noexcept;
+void updateStacks (VoiceLanes& lanes, const ControlSettings& settings) noexcept;
 }
 
 namespace ssePair
 {
 bool renderBlock (VoiceLanes& lanes, const BlockSettings& settings) noexcept;
+void updateControl (VoiceLanes& lanes, const ControlSettings& settings) noexcept;
+void updateStacks (VoiceLanes& lanes, const ControlSettings& settings) noexcept;
 }
 
 namespace avx2
 {
 bool renderBlock (VoiceLanes& lanes, const BlockSettings& settings) noexcept;
+void updateControl (VoiceLanes& lanes, const ControlSettings& settings) noexcept;
+void updateStacks (VoiceLanes& lanes, const ControlSettings& settings) noexcept;
 }
 } // namespace vorn::poly::lanes

@@ -39,7 +39,34 @@ public:
 
     /** One sample; lanes with a sync fraction above 0 are reset during it. Returns the
         corrected output, four samples late. */
-    F tick (F increment, F phaseOffset, F syncFraction, bool syncing) noexcept
+    [[gnu::always_inline]] F tick (F increment, F phaseOffset, F syncFraction, bool syncing) noexcept
+    {
+        if constexpr (Simd::inlineOscillatorStep)
+            return step (increment, phaseOffset, syncFraction, syncing);
+        else
+            return tickOutOfLine (increment, phaseOffset, syncFraction, syncing);
+    }
+
+    F getNaive() const noexcept { return naive; }
+    F getWrapped() const noexcept { return wrapped; }
+    F getWrapFraction() const noexcept { return wrapFraction; }
+
+    void store() const noexcept
+    {
+        phase.store (m.phase.data());
+        outputPhase.store (m.outputPhase.data());
+        naive.store (m.naive.data());
+        wrapFraction.store (m.wrapFraction.data());
+        wrapped.storeFlags (m.wrapped.data());
+    }
+
+private:
+    [[gnu::noinline]] F tickOutOfLine (F increment, F phaseOffset, F syncFraction, bool syncing) noexcept
+    {
+        return step (increment, phaseOffset, syncFraction, syncing);
+    }
+
+    [[gnu::always_inline]] F step (F increment, F phaseOffset, F syncFraction, bool syncing) noexcept
     {
         int synced = syncing ? ((syncFraction > F (0.0f)).bits() & live) : 0;
         if (synced != 0)
@@ -93,20 +120,6 @@ public:
         return y;
     }
 
-    F getNaive() const noexcept { return naive; }
-    F getWrapped() const noexcept { return wrapped; }
-    F getWrapFraction() const noexcept { return wrapFraction; }
-
-    void store() const noexcept
-    {
-        phase.store (m.phase.data());
-        outputPhase.store (m.outputPhase.data());
-        naive.store (m.naive.data());
-        wrapFraction.store (m.wrapFraction.data());
-        wrapped.storeFlags (m.wrapped.data());
-    }
-
-private:
     static F wrapPhase (F x) noexcept
     {
         const F t = truncate (x);

@@ -4,6 +4,7 @@
 #include "engine/lanes/LaneKernels.h"
 
 #include <algorithm>
+#include <xmmintrin.h>
 
 // The voices side by side: busy voices are packed into groups of four or eight lanes, which
 // render with the vector code whenever every lane of a group is in a state that code covers,
@@ -18,6 +19,33 @@ constexpr int controlBlock = 16;
 
 /** Groups of eight (AVX2, or SSE2 as two interleaved fours) and of four for what is left. */
 constexpr int wideGroup = 8, narrowGroup = 4;
+
+/** Adds the live lanes' outputs to a bus: each sample gets its voices' parts one after the
+    other in voice order, as the scalar loop adds them, four samples at a time. */
+void addLanes (float* bus, const lanes::Floats* out, const lanes::VoiceLanes& group, int numSamples) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        __m128 sum = _mm_loadu_ps (bus + i);
+        for (int first = 0; first < group.width; first += 4)
+        {
+            __m128 r0 = _mm_load_ps (out[i].data() + first), r1 = _mm_load_ps (out[i + 1].data() + first);
+            __m128 r2 = _mm_load_ps (out[i + 2].data() + first), r3 = _mm_load_ps (out[i + 3].data() + first);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            const __m128 byLane[4] = { r0, r1, r2, r3 };
+            for (int k = 0; k < 4; ++k)
+                if (group.live[first + k])
+                    sum = _mm_add_ps (sum, byLane[k]);
+        }
+        _mm_storeu_ps (bus + i, sum);
+    }
+
+    for (; i < numSamples; ++i)
+        for (int lane = 0; lane < group.width; ++lane)
+            if (group.live[lane])
+                bus[i] += out[i][lane];
+}
 } // namespace
 
 using lanes::LaneGather;
@@ -73,18 +101,36 @@ void PolyEngine::renderVoicesInLanes (int start, int count, const Transport& tra
     const double beatSamples = beatSeconds (transport.bpm) * hostRate;
 
     formLaneGroups();
+    bool groups = false;
+    for (int u = 0; u < numLaneUnits; ++u)
+        groups = groups || laneUnits[(size_t) u].group >= 0;
+
+    // What the groups' voices share in their control updates, unless they update one voice
+    // at a time: the same for every control block of the call but for LFO 2 and a short
+    // last block.
+    lanes::ControlSettings settings;
+    bool inLanes = false;
+    int describedLength = 0;
 
     for (int offset = 0; offset < internalCount; offset += controlBlock)
     {
         const int length = std::min (controlBlock, internalCount - offset);
         stepLfo2 (internalStart + offset, length, transport);
 
+        if (groups && length != describedLength)
+        {
+            inLanes = describeLaneControl (beatSamples, length, settings);
+            describedLength = length;
+        }
+        settings.lfo2 = lfo2Value;
+
         for (int u = 0; u < numLaneUnits; ++u)
         {
             const auto unit = laneUnits[(size_t) u];
             if (unit.group >= 0)
             {
-                renderLaneGroup (laneGroups[(size_t) unit.group], internalStart + offset, length, beatSamples);
+                renderLaneGroup (laneGroups[(size_t) unit.group], internalStart + offset, length, beatSamples,
+                                 inLanes ? &settings : nullptr);
                 continue;
             }
 
@@ -204,19 +250,27 @@ bool PolyEngine::describeLaneBlock (const lanes::VoiceLanes& group, int numSampl
     return first >= 0;
 }
 
-void PolyEngine::renderLaneGroup (lanes::VoiceLanes& group, int internalOffset, int numSamples, double beatSamples) noexcept
+void PolyEngine::renderLaneGroup (lanes::VoiceLanes& group, int internalOffset, int numSamples, double beatSamples,
+                                  const lanes::ControlSettings* control) noexcept
 {
     if (! retireIdleLanes (group))
         return;
 
-    for (int lane = 0; lane < group.width; ++lane)
+    if (control != nullptr)
     {
-        if (! group.live[lane])
-            continue;
-        auto& v = voices[(size_t) group.voice[lane]];
-        LaneGather::scatterForControl (group, lane, v, block.bSeparate);
-        updateVoiceControl (v, beatSamples, numSamples);
-        LaneGather::gatherAfterControl (v, group, lane, block.bSeparate);
+        updateLaneControl (group, *control);
+    }
+    else
+    {
+        for (int lane = 0; lane < group.width; ++lane)
+        {
+            if (! group.live[lane])
+                continue;
+            auto& v = voices[(size_t) group.voice[lane]];
+            LaneGather::scatterForControl (group, lane, v, block.bSeparate);
+            updateVoiceControl (v, beatSamples, numSamples);
+            LaneGather::gatherAfterControl (v, group, lane, block.bSeparate);
+        }
     }
 
     lanes::BlockSettings settings;
@@ -224,11 +278,12 @@ void PolyEngine::renderLaneGroup (lanes::VoiceLanes& group, int internalOffset, 
     {
         // The noise each voice would draw sample by sample, drawn ahead; the generators are
         // put back if the block goes to the scalar code after all.
-        alignas (32) float white[lanes::maxBlock * lanes::maxWidth] {};
+        alignas (32) float white[lanes::maxBlock * lanes::maxWidth];
         std::array<juce::int64, lanes::maxWidth> seeds {};
         const bool noise = (settings.flags & lanes::flagLevelNoise) != 0;
         if (noise)
         {
+            std::fill (std::begin (white), std::end (white), 0.0f);
             for (int lane = 0; lane < group.width; ++lane)
             {
                 if (! group.live[lane])
@@ -266,30 +321,12 @@ void PolyEngine::renderLaneGroup (lanes::VoiceLanes& group, int internalOffset, 
 
 void PolyEngine::addLanesToBus (const lanes::VoiceLanes& group, int internalOffset, int numSamples, bool layerB) noexcept
 {
-    float* aL = voiceBus.getWritePointer (0) + internalOffset;
-    float* aR = voiceBus.getWritePointer (1) + internalOffset;
-    float* bL = voiceBus.getWritePointer (2) + internalOffset;
-    float* bR = voiceBus.getWritePointer (3) + internalOffset;
-
-    // Lane by lane in voice order: each sample gets its voices' parts in the order the scalar
-    // loop adds them.
-    for (int lane = 0; lane < group.width; ++lane)
+    addLanes (voiceBus.getWritePointer (0) + internalOffset, group.outAL, group, numSamples);
+    addLanes (voiceBus.getWritePointer (1) + internalOffset, group.outAR, group, numSamples);
+    if (layerB)
     {
-        if (! group.live[lane])
-            continue;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            aL[i] += group.outAL[i][lane];
-            aR[i] += group.outAR[i][lane];
-        }
-
-        if (layerB)
-            for (int i = 0; i < numSamples; ++i)
-            {
-                bL[i] += group.outBL[i][lane];
-                bR[i] += group.outBR[i][lane];
-            }
+        addLanes (voiceBus.getWritePointer (2) + internalOffset, group.outBL, group, numSamples);
+        addLanes (voiceBus.getWritePointer (3) + internalOffset, group.outBR, group, numSamples);
     }
 }
 } // namespace vorn::poly

@@ -5,6 +5,8 @@
 #include "engine/lanes/LaneKernels.h"
 #include "engine/lanes/LaneOscillators.h"
 
+#include <algorithm>
+
 namespace vorn::poly::lanes
 {
 /** One control block of a group, as PolyEngine::renderVoice renders each of its voices:
@@ -30,15 +32,42 @@ bool renderLaneBlock (VoiceLanes& g, const BlockSettings& b) noexcept
     F envA[maxBlock], envB[maxBlock], eA[maxBlock], eB[maxBlock];
     const bool mayStop = ((ampA.stageBits (Envelope::release) | ampB.stageBits (Envelope::release)) & live) != 0;
 
-    for (int i = 0; i < n; ++i)
+    if (mayStop)
     {
-        envA[i] = filterEnvA.next();
-        envB[i] = link ? envA[i] : filterEnvB.next();
-        eA[i] = ampA.next();
-        eB[i] = link ? eA[i] : ampB.next();
+        for (int i = 0; i < n; ++i)
+        {
+            envA[i] = filterEnvA.next();
+            envB[i] = link ? envA[i] : filterEnvB.next();
+            eA[i] = ampA.next();
+            eB[i] = link ? eA[i] : ampB.next();
 
-        if (mayStop && i + 1 < n && (ampA.stageBits (Envelope::idle) & ampB.stageBits (Envelope::idle) & live) != 0)
-            return false;
+            if (i + 1 < n && (ampA.stageBits (Envelope::idle) & ampB.stageBits (Envelope::idle) & live) != 0)
+                return false;
+        }
+    }
+    else
+    {
+        // Each envelope on its own; a steady one (a held note's sustain) gives one value.
+        const auto fill = [n] (Envelope& e, F* out)
+        {
+            if (e.isSteady())
+                std::fill (out, out + n, e.next());
+            else
+                for (int i = 0; i < n; ++i)
+                    out[i] = e.next();
+        };
+        fill (filterEnvA, envA);
+        fill (ampA, eA);
+        if (link)
+        {
+            std::copy (envA, envA + n, envB);
+            std::copy (eA, eA + n, eB);
+        }
+        else
+        {
+            fill (filterEnvB, envB);
+            fill (ampB, eB);
+        }
     }
 
     // The steal fade of voices giving way to a new note (none ends inside the block).

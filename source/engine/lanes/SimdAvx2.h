@@ -130,5 +130,9 @@ struct Simd
 {
     using F = avx2::F;
     using D = avx2::D;
+
+    // The oscillators' per-sample step inlined into the block loop: measured faster with
+    // SSE2's registers, slower with AVX2's.
+    static constexpr bool inlineOscillatorStep = false;
 };
 } // namespace vorn::poly::lanes::avx2

@@ -100,5 +100,9 @@ struct Simd
 {
     using F = ssePair::F;
     using D = ssePair::D;
+
+    // The oscillators' per-sample step inlined into the block loop: measured faster with
+    // SSE2's registers, slower with AVX2's.
+    static constexpr bool inlineOscillatorStep = true;
 };
 } // namespace vorn::poly::lanes::ssePair

@@ -96,6 +96,34 @@ struct FilterLanes
     Floats biasPole, biasIn, biasOut;
 };
 
+/** A voice's modulation state and the note values its control update reads, and what the
+    vector update hands to the per-lane scalar work after it. */
+struct ControlLanes
+{
+    static constexpr int numWalks = 3;
+
+    Floats currentPitch, targetPitch, velocity, noteRandom, noteOffset, driftOffset;
+    Floats unisonDetune, unisonPosition, spreadPosition;
+    Floats wander, wanderTarget;
+    Floats walkValue[numWalks], walkTarget[numWalks], walkPhase[numWalks];
+    Floats lfo1Phase, lfo1Hold, lfo1DriftStart, lfo1DriftTarget, lfo1FadeTimer, lfo1RateMod, lfo1Value;
+    Floats panPosition, panLeft, panRight;
+    Ints firstUpdate;
+
+    Floats resonanceA, driveA, resonanceB, driveB, detuneA, detuneB;
+    Ints rare; // the RareWork a lane needs after the vector update
+};
+
+/** Per-lane work after the vector control update that scalar code does on the voice. */
+enum RareWork : std::uint32_t
+{
+    rareFilterA = 1u << 0,
+    rareFilterB = 1u << 1,
+    rareSuperA = 1u << 2,
+    rareSuperB = 1u << 3,
+    rareEnvelopes = 1u << 4
+};
+
 /** Per-lane switches that the vector code needs alike in every lane of a group. */
 enum Flag : std::uint32_t
 {
@@ -141,6 +169,7 @@ struct VoiceLanes
     Floats preGainA, postGainA, preGainB, postGainB;
     Floats gainL, gainR, gainStepL, gainStepR;
     Ints fadeCounter;
+    ControlLanes control;
 
     // What each lane adds to the layer buses over the block, sample by sample.
     Floats outAL[maxBlock], outAR[maxBlock], outBL[maxBlock], outBR[maxBlock];
