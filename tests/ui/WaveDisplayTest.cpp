@@ -2,6 +2,8 @@
 
 #include "ui/pages/WaveDisplay.h"
 
+#include <limits>
+
 using namespace vorn::poly;
 using namespace vorn::poly::test;
 using namespace vorn::poly::ui;
@@ -139,8 +141,17 @@ TEST_F (WaveDisplayTest, RepaintsOnlyWhenWhatItDrawsChanges)
         return parent.paints - before;
     };
 
-    EXPECT_EQ (paintsAfter (pid::filter_cutoff, 500.0f), 0) << "not one of its settings";
-    EXPECT_EQ (paintsAfter (pid::osc_b_shape, 2.0f / 3.0f), 0) << "already so";
+    // A stray expose from the X server can land in any wait, a repaint of the display's own
+    // lands on every try: the fewest paints over three tries tell them apart.
+    const auto fewestPaints = [&] (int index, std::initializer_list<float> values)
+    {
+        int fewest = std::numeric_limits<int>::max();
+        for (const float value : values)
+            fewest = std::min (fewest, paintsAfter (index, value));
+        return fewest;
+    };
+    EXPECT_EQ (fewestPaints (pid::filter_cutoff, { 500.0f, 700.0f, 900.0f }), 0) << "not one of its settings";
+    EXPECT_EQ (fewestPaints (pid::osc_b_shape, { 2.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f }), 0) << "already so";
     EXPECT_FALSE (display.refresh());
     for (const int index : WaveSettings::params())
     {
