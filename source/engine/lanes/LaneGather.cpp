@@ -244,6 +244,41 @@ struct LaneGather::Fields
         io (c.spreadPosition, v.spreadPosition);
     }
 
+    /** What the control update hands each layer to play: increments, FM, feedback, levels and offsets. */
+    template <bool toLanes, typename L, typename C>
+    static void layerControls (const Mover<toLanes>& io, L& lanes, C& c) noexcept
+    {
+        io (lanes.incrementA, c.incrementA);
+        io (lanes.incrementB, c.incrementB);
+        io (lanes.incrementSub, c.incrementSub);
+        io (lanes.fmAToB, c.fmAToB);
+        io (lanes.fmBToA, c.fmBToA);
+        io (lanes.feedbackA, c.feedbackA);
+        io (lanes.feedbackB, c.feedbackB);
+        io (lanes.levelA, c.levelA);
+        io (lanes.levelB, c.levelB);
+        io (lanes.levelSub, c.levelSub);
+        io (lanes.levelNoise, c.levelNoise);
+        io (lanes.offsetA, c.offsetA);
+        io (lanes.offsetB, c.offsetB);
+    }
+
+    /** Where each layer's filter and amplifier are heading. */
+    template <bool toLanes, typename L, typename V>
+    static void layerTargets (const Mover<toLanes>& io, L& lanes, V& v) noexcept
+    {
+        io (lanes.cutoffOctavesA, v.cutoffOctavesA);
+        io (lanes.cutoffOctavesB, v.cutoffOctavesB);
+        io (lanes.envDepthA, v.envDepthA);
+        io (lanes.envDepthB, v.envDepthB);
+        io (lanes.preGainA, v.preGainA);
+        io (lanes.postGainA, v.postGainA);
+        io (lanes.preGainB, v.preGainB);
+        io (lanes.postGainB, v.postGainB);
+        io (lanes.gainStepL, v.gainStepL);
+        io (lanes.gainStepR, v.gainStepR);
+    }
+
     template <bool toLanes, typename L, typename V>
     static void voice (const Mover<toLanes>& io, L& lanes, V& v) noexcept
     {
@@ -262,19 +297,7 @@ struct LaneGather::Fields
         io (lanes.historyB1, osc.historyB[1]);
 
         auto& c = osc.controls;
-        io (lanes.incrementA, c.incrementA);
-        io (lanes.incrementB, c.incrementB);
-        io (lanes.incrementSub, c.incrementSub);
-        io (lanes.fmAToB, c.fmAToB);
-        io (lanes.fmBToA, c.fmBToA);
-        io (lanes.feedbackA, c.feedbackA);
-        io (lanes.feedbackB, c.feedbackB);
-        io (lanes.levelA, c.levelA);
-        io (lanes.levelB, c.levelB);
-        io (lanes.levelSub, c.levelSub);
-        io (lanes.levelNoise, c.levelNoise);
-        io (lanes.offsetA, c.offsetA);
-        io (lanes.offsetB, c.offsetB);
+        layerControls (io, lanes, c);
 
         exchangeDcBlocker (io, lanes.dcPoleA, lanes.dcInA, lanes.dcOutA, v.dcBlockA);
         exchangeDcBlocker (io, lanes.dcPoleB, lanes.dcInB, lanes.dcOutB, v.dcBlockB);
@@ -285,18 +308,9 @@ struct LaneGather::Fields
         envelope (io, lanes.ampB, v.ampB);
         envelope (io, lanes.filterEnvB, v.filterEnvB);
 
-        io (lanes.cutoffOctavesA, v.cutoffOctavesA);
-        io (lanes.cutoffOctavesB, v.cutoffOctavesB);
-        io (lanes.envDepthA, v.envDepthA);
-        io (lanes.envDepthB, v.envDepthB);
-        io (lanes.preGainA, v.preGainA);
-        io (lanes.postGainA, v.postGainA);
-        io (lanes.preGainB, v.preGainB);
-        io (lanes.postGainB, v.postGainB);
+        layerTargets (io, lanes, v);
         io (lanes.gainL, v.gainL);
         io (lanes.gainR, v.gainR);
-        io (lanes.gainStepL, v.gainStepL);
-        io (lanes.gainStepR, v.gainStepR);
         io (lanes.fadeCounter, v.fadeCounter);
         modulation (io, lanes.control, v);
     }
@@ -433,19 +447,7 @@ struct LaneGather::Fields
 
         io (lanes.noiseCoefficient, osc.noise.coefficient);
         io (lanes.noiseColour, osc.noise.colour);
-        io (lanes.incrementA, c.incrementA);
-        io (lanes.incrementB, c.incrementB);
-        io (lanes.incrementSub, c.incrementSub);
-        io (lanes.fmAToB, c.fmAToB);
-        io (lanes.fmBToA, c.fmBToA);
-        io (lanes.feedbackA, c.feedbackA);
-        io (lanes.feedbackB, c.feedbackB);
-        io (lanes.levelA, c.levelA);
-        io (lanes.levelB, c.levelB);
-        io (lanes.levelSub, c.levelSub);
-        io (lanes.levelNoise, c.levelNoise);
-        io (lanes.offsetA, c.offsetA);
-        io (lanes.offsetB, c.offsetB);
+        layerControls (io, lanes, c);
 
         filterSettings (io, lanes.filterA, v.filterA);
         if (layerBFilter)
@@ -455,16 +457,7 @@ struct LaneGather::Fields
         envelopeSettings (io, lanes.ampB, v.ampB);
         envelopeSettings (io, lanes.filterEnvB, v.filterEnvB);
 
-        io (lanes.cutoffOctavesA, v.cutoffOctavesA);
-        io (lanes.cutoffOctavesB, v.cutoffOctavesB);
-        io (lanes.envDepthA, v.envDepthA);
-        io (lanes.envDepthB, v.envDepthB);
-        io (lanes.preGainA, v.preGainA);
-        io (lanes.postGainA, v.postGainA);
-        io (lanes.preGainB, v.preGainB);
-        io (lanes.postGainB, v.postGainB);
-        io (lanes.gainStepL, v.gainStepL);
-        io (lanes.gainStepR, v.gainStepR);
+        layerTargets (io, lanes, v);
     }
 
     template <typename S>
