@@ -160,6 +160,18 @@ void SpaceReverb::reset() noexcept
     shimmerLow = 0.0f;
 }
 
+// Most lines keep their delay once the size has settled, so the gain is recomputed only
+// when its exponent changes.
+float SpaceReverb::lineGain (std::size_t line, float exponent) noexcept
+{
+    if (! sameBits (exponent, gainExponent[line]))
+    {
+        gainExponent[line] = exponent;
+        gain[line] = std::exp (exponent);
+    }
+    return gain[line];
+}
+
 // Twelve first-order all-passes: the dispersive chirp of a spring tank.
 float SpaceReverb::springChain (float x) noexcept
 {
@@ -239,6 +251,16 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
     const float targetSize = std::clamp (params.size, 0.0f, 1.0f);
     const float level = params.mix;
 
+    // Each line's modulation as a scale of m1 (odd lines) or m2; unmodulated lines scale by 0.
+    std::array<float, numLines> modScale {};
+    for (size_t j = 0; j < modScale.size(); ++j)
+    {
+        if (type == cloud)
+            modScale[j] = (0.6f + 0.08f * static_cast<float> (j)) * depth;
+        else if (j == 0 || j == 5)
+            modScale[j] = depth;
+    }
+
     const bool springInput = type == spring && ! frozen;
     const bool shimmerInput = type == shimmer && ! frozen;
 
@@ -290,21 +312,15 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
         std::array<float, numLines> y;
         for (size_t j = 0; j < lines.size(); ++j)
         {
-            float mod = 0.0f;
-            if (type == cloud)
-                mod = (0.6f + 0.08f * static_cast<float> (j)) * depth * (j % 2 == 1 ? m1 : m2);
-            else if (j == 0)
-                mod = depth * m1;
-            else if (j == 5)
-                mod = depth * m2;
-
+            const bool odd = j % 2 == 1;
+            const float mod = modScale[j] * ((type == cloud ? odd : j == 0) ? m1 : m2);
             const auto maxDelay = static_cast<double> (lines[j].size()) - 4.0;
             const double delay = std::clamp (lineBaseSamples[j] * lineScale + static_cast<double> (mod), 2.0, maxDelay);
             const float v = wholeSamples ? readWhole (lines[j], lineIndex[j], static_cast<int32_t> (delay + 0.5))
                                          : readLinear (lines[j], lineIndex[j], delay);
 
             dampState[j] = flushTiny (dampState[j] + (v - dampState[j]) * h);
-            y[j] = frozen ? dampState[j] : dampState[j] * std::exp (c.decayPerSample * static_cast<float> (delay));
+            y[j] = frozen ? dampState[j] : dampState[j] * lineGain (j, c.decayPerSample * static_cast<float> (delay));
         }
 
         const float s = y[0] + y[1], u = y[2] + y[3], v = y[4] + y[5], w = y[6] + y[7];
