@@ -1,5 +1,6 @@
 #include "engine/HalfbandDecimator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -88,7 +89,50 @@ float HalfbandDecimator::process (float first, float second) noexcept
 
 void HalfbandDecimator::process (const float* in, float* out, int numOut) noexcept
 {
-    for (int i = 0; i < numOut; ++i)
-        out[i] = process (in[2 * i], in[2 * i + 1]);
+    // The 62 inputs before a chunk and the chunk's own, split into even and odd samples: each
+    // output then reads its taps side by side with its neighbours', so the outputs run in
+    // vector lanes, every one summed in the same order as the two-sample call sums it.
+    constexpr int chunk = 32;
+    constexpr int before = halfLength;
+    std::array<float, before + chunk> even;
+    std::array<float, before + chunk> odd;
+    std::array<float, chunk> acc;
+
+    while (numOut > 0)
+    {
+        const int n = std::min (chunk, numOut);
+        const float* x = history.data() + writePos;
+        for (int m = 0; m < before; ++m)
+        {
+            even[(size_t) m] = x[1 + 2 * m];
+            odd[(size_t) m] = x[2 + 2 * m];
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            even[(size_t) (before + i)] = in[2 * i];
+            odd[(size_t) (before + i)] = in[2 * i + 1];
+        }
+
+        // Output i's centre tap is even sample i + 16, its pair k odd samples i + 15 - k and i + 16 + k.
+        for (int i = 0; i < n; ++i)
+            acc[(size_t) i] = centre * even[(size_t) (i + 16)];
+        for (int k = 0; k < numPairs; ++k)
+        {
+            const float tap = pairTaps[(size_t) k];
+            for (int i = 0; i < n; ++i)
+                acc[(size_t) i] += tap * (odd[(size_t) (i + 15 - k)] + odd[(size_t) (i + 16 + k)]);
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            push (in[2 * i]);
+            push (in[2 * i + 1]);
+            out[i] = acc[(size_t) i];
+        }
+
+        in += 2 * n;
+        out += n;
+        numOut -= n;
+    }
 }
 } // namespace vorn::poly

@@ -60,9 +60,8 @@ int32_t samplesFor (double ms, double rate)
 }
 
 // Linear interpolation `delay` samples behind the write position.
-float readLinear (const std::vector<float>& line, int32_t writeIndex, double delay) noexcept
+float readLinear (const float* line, int32_t length, int32_t writeIndex, double delay) noexcept
 {
-    const auto length = static_cast<int32_t> (line.size());
     double pos = static_cast<double> (writeIndex) - delay;
     if (pos < 0.0)
         pos += static_cast<double> (length);
@@ -73,17 +72,17 @@ float readLinear (const std::vector<float>& line, int32_t writeIndex, double del
         i0 -= length;
     const int32_t i1 = i0 + 1 < length ? i0 + 1 : 0;
 
-    const float a = line[static_cast<size_t> (i0)];
-    return a + frac * (line[static_cast<size_t> (i1)] - a);
+    const float a = line[i0];
+    return a + frac * (line[i1] - a);
 }
 
 // The sample a whole number of samples behind the write position.
-float readWhole (const std::vector<float>& line, int32_t writeIndex, int32_t delay) noexcept
+float readWhole (const float* line, int32_t length, int32_t writeIndex, int32_t delay) noexcept
 {
     int32_t i = writeIndex - delay;
     if (i < 0)
-        i += static_cast<int32_t> (line.size());
-    return line[static_cast<size_t> (i)];
+        i += length;
+    return line[i];
 }
 
 inline bool sameBits (float a, float b) noexcept
@@ -160,6 +159,18 @@ void SpaceReverb::reset() noexcept
     shimmerLow = 0.0f;
 }
 
+// Most lines keep their delay once the size has settled, so the gain is recomputed only
+// when its exponent changes.
+float SpaceReverb::lineGain (std::size_t line, float exponent) noexcept
+{
+    if (! sameBits (exponent, gainExponent[line]))
+    {
+        gainExponent[line] = exponent;
+        gain[line] = std::exp (exponent);
+    }
+    return gain[line];
+}
+
 // Twelve first-order all-passes: the dispersive chirp of a spring tank.
 float SpaceReverb::springChain (float x) noexcept
 {
@@ -185,7 +196,7 @@ float SpaceReverb::shimmerFeedback() noexcept
     {
         const double delay = (1.0 - phase) * shimmerWindow + 2.0;
         const auto weight = static_cast<float> (1.0 - std::abs (2.0 * phase - 1.0));
-        s += weight * readLinear (shimmerLine, shimmerIndex, delay);
+        s += weight * readLinear (shimmerLine.data(), length, shimmerIndex, delay);
     }
 
     shimmerLow = flushTiny (shimmerLow + (s - shimmerLow) * shimmerLowCoeff);
@@ -239,6 +250,29 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
     const float targetSize = std::clamp (params.size, 0.0f, 1.0f);
     const float level = params.mix;
 
+    // Each line's modulation as a scale of m1 (odd lines) or m2; unmodulated lines scale by 0.
+    std::array<float, numLines> modScale {};
+    for (size_t j = 0; j < modScale.size(); ++j)
+    {
+        if (type == cloud)
+            modScale[j] = (0.6f + 0.08f * static_cast<float> (j)) * depth;
+        else if (j == 0 || j == 5)
+            modScale[j] = depth;
+    }
+
+    // Plain locals, so the line writes cannot make the compiler reload them every sample.
+    std::array<float*, numLines> tank;
+    std::array<int32_t, numLines> tankLength;
+    std::array<double, numLines> maxDelay;
+    for (size_t j = 0; j < tank.size(); ++j)
+    {
+        tank[j] = lines[j].data();
+        tankLength[j] = static_cast<int32_t> (lines[j].size());
+        maxDelay[j] = static_cast<double> (lines[j].size()) - 4.0;
+    }
+    auto damp = dampState;
+    auto index = lineIndex;
+
     const bool springInput = type == spring && ! frozen;
     const bool shimmerInput = type == shimmer && ! frozen;
 
@@ -290,21 +324,14 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
         std::array<float, numLines> y;
         for (size_t j = 0; j < lines.size(); ++j)
         {
-            float mod = 0.0f;
-            if (type == cloud)
-                mod = (0.6f + 0.08f * static_cast<float> (j)) * depth * (j % 2 == 1 ? m1 : m2);
-            else if (j == 0)
-                mod = depth * m1;
-            else if (j == 5)
-                mod = depth * m2;
+            const bool odd = j % 2 == 1;
+            const float mod = modScale[j] * ((type == cloud ? odd : j == 0) ? m1 : m2);
+            const double delay = std::clamp (lineBaseSamples[j] * lineScale + static_cast<double> (mod), 2.0, maxDelay[j]);
+            const float v = wholeSamples ? readWhole (tank[j], tankLength[j], index[j], static_cast<int32_t> (delay + 0.5))
+                                         : readLinear (tank[j], tankLength[j], index[j], delay);
 
-            const auto maxDelay = static_cast<double> (lines[j].size()) - 4.0;
-            const double delay = std::clamp (lineBaseSamples[j] * lineScale + static_cast<double> (mod), 2.0, maxDelay);
-            const float v = wholeSamples ? readWhole (lines[j], lineIndex[j], static_cast<int32_t> (delay + 0.5))
-                                         : readLinear (lines[j], lineIndex[j], delay);
-
-            dampState[j] = flushTiny (dampState[j] + (v - dampState[j]) * h);
-            y[j] = frozen ? dampState[j] : dampState[j] * std::exp (c.decayPerSample * static_cast<float> (delay));
+            damp[j] = flushTiny (damp[j] + (v - damp[j]) * h);
+            y[j] = frozen ? damp[j] : damp[j] * lineGain (j, c.decayPerSample * static_cast<float> (delay));
         }
 
         const float s = y[0] + y[1], u = y[2] + y[3], v = y[4] + y[5], w = y[6] + y[7];
@@ -321,10 +348,10 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
             (d0 - d1 - d2 + d3) * hadamard - feed,
         };
 
-        for (size_t j = 0; j < lines.size(); ++j)
+        for (size_t j = 0; j < tank.size(); ++j)
         {
-            lines[j][static_cast<size_t> (lineIndex[j])] = mixed[j];
-            lineIndex[j] = advance (lineIndex[j], static_cast<int32_t> (lines[j].size()));
+            tank[j][index[j]] = mixed[j];
+            index[j] = advance (index[j], tankLength[j]);
         }
 
         float left = outputGain * (y[0] + y[2] + y[4] + y[6]);
@@ -345,5 +372,8 @@ void SpaceReverb::process (const float* inL, const float* inR, float* outL, floa
         outL[i] += level * left;
         outR[i] += level * right;
     }
+
+    dampState = damp;
+    lineIndex = index;
 }
 } // namespace vorn

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -57,6 +58,7 @@ private:
     static constexpr int numSpringStages = 12;
 
     void setCharacter (int32_t type) noexcept;
+    float lineGain (std::size_t line, float exponent) noexcept;
     float springChain (float x) noexcept;
     float shimmerFeedback() noexcept;
 
@@ -72,6 +74,8 @@ private:
     std::array<std::vector<float>, numLines> lines;
     std::array<int32_t, numLines> lineIndex {};
     std::array<float, numLines> dampState {};
+    std::array<float, numLines> gainExponent {}; // each line's last gain exponent and its exp
+    std::array<float, numLines> gain { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
 
     double modPhase = 0.0;
     float smoothedSize = 0.5f;
