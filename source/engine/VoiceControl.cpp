@@ -258,10 +258,7 @@ void PolyEngine::updateVoiceControl (Voice& v, double beatSamples, int numSample
     // 20.
     v.firstUpdate = false;
 }
-} // namespace vorn::poly
 
-namespace vorn::poly
-{
 bool PolyEngine::describeLaneControl (double beatSamples, int numSamples, lanes::ControlSettings& s) const noexcept
 {
     const auto& p = values;
